@@ -7,20 +7,22 @@
 namespace adq {
 
 void MemoryConsole::BeginOperation() {
-  ++operations_;
-  if (in_abort_) return;  // the abort routine's own steps run to the end
-  DeliverDueKeys();
-  if (abort_pending_) {
-    abort_pending_ = false;
-    in_abort_ = true;
-    abort_routine_();
-    in_abort_ = false;
+  // The abort routine's own steps run to the end.
+  if (!in_abort_) {
+    DeliverDueKeys();
+    if (abort_pending_) {
+      abort_pending_ = false;
+      in_abort_ = true;
+      abort_routine_();
+      in_abort_ = false;
+    }
   }
+  ++operations_;
 }
 
 // Keys whose time has come join the queue, except F10 once it is trapped.
 void MemoryConsole::DeliverDueKeys() {
-  while (!typed_.empty() && typed_.front().after_operations < operations_) {
+  while (!typed_.empty() && typed_.front().after_operations <= operations_) {
     Key key = std::move(typed_.front().key);
     typed_.pop_front();
     if (abort_routine_ && IsAbortKey(key)) {
@@ -93,6 +95,7 @@ Key MemoryConsole::PollKey() {
 void MemoryConsole::TrapAbortKey(AbortRoutine routine) {
   BeginOperation();
   abort_routine_ = std::move(routine);
+  trapped_at_ = operations_;
 }
 
 void MemoryConsole::EndProgram() {

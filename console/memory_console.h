@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -20,6 +21,9 @@ class MemoryConsole : public Console {
     int background = kBlack;
     bool operator==(const Cell&) const = default;
   };
+  friend void PrintTo(const Cell& cell, std::ostream* out) {
+    *out << "'" << cell.character << "' " << cell.foreground << " on " << cell.background;
+  }
 
   // Thrown by EndProgram so that a test regains control with the screen intact.
   struct ProgramEnded {
@@ -49,6 +53,8 @@ class MemoryConsole : public Console {
   int CursorColumn() const { return cursor_column_; }
   bool CursorVisible() const { return cursor_visible_; }
   long Operations() const { return operations_; }
+  // The operation count just after TrapAbortKey; 0 while not armed.
+  long OperationsWhenTrapped() const { return trapped_at_; }
   bool Ended() const { return ended_; }
   std::size_t KeysWaiting() const { return queue_.size(); }
 
@@ -79,6 +85,7 @@ class MemoryConsole : public Console {
   std::deque<TypedKey> typed_;  // not yet arrived, in order of arrival
   std::deque<Key> queue_;
   AbortRoutine abort_routine_;
+  long trapped_at_ = 0;
   bool abort_pending_ = false;
   bool in_abort_ = false;
 };
