@@ -1,0 +1,287 @@
+// Measures the real adq in an 80x25 pseudo-terminal, beside baselines run the
+// same way, and prints the figures as a Markdown table.
+//
+//   bytes      written per screen, beside the least that could show it: the
+//              bytes of the cells that change, one cursor move per run of
+//              changed cells and one colour change per change of colour
+//   writes     write(2) calls per screen, counted under strace
+//   latency    key written to the next screen fully painted, beside a raw
+//              echo program through the same kind of pseudo-terminal
+//   start-up   start to the first full page, beside a program that writes
+//              the same bytes
+//   idle CPU   used while waiting 2 s on a criterion; peak resident memory
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/cp437.h"
+#include "pty_terminal.h"
+
+namespace {
+
+using adq::e2e::PtyTerminal;
+using adq::e2e::ScreenSnapshot;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kRuns = 10;  // 22 transitions each
+const std::string kEnter = "\r";
+
+// The 22 keys of one run: 12 Yes among the twenty criteria.
+std::vector<std::string> RunKeys() {
+  std::vector<std::string> keys = {kEnter, kEnter};
+  for (int i = 0; i < 20; ++i) keys.push_back(i % 5 < 3 ? "y" : "n");
+  return keys;
+}
+
+std::string StepName(std::size_t step) {
+  if (step == 0) return "credits (first page)";
+  if (step == 1) return "introduction";
+  if (step == 2) return "criterion 1";
+  if (step < 22) return "criterion " + std::to_string(step - 1);
+  return "result";
+}
+
+// Waits until `terminal` has received `bytes` in all, then a moment more
+// in which nothing else arrives.
+bool WaitForBytes(PtyTerminal& terminal, std::size_t bytes) {
+  return terminal.WaitFor([&] { return terminal.BytesReceived() >= bytes; });
+}
+void WaitForQuiet(PtyTerminal& terminal) {
+  while (terminal.Pump(milliseconds(100))) {
+  }
+}
+
+int Utf8Length(char32_t c) {
+  std::string s;
+  adq::AppendUtf8(s, c);
+  return static_cast<int>(s.size());
+}
+
+int DecimalLength(int n) { return static_cast<int>(std::to_string(n).size()); }
+
+// The least output that turns `before` into `after`.
+long LowerBound(const ScreenSnapshot& before, const ScreenSnapshot& after) {
+  long bytes = 0;
+  int fg = -100, bg = -100;
+  int previous_row = -1, previous_column = -1;
+  for (int row = 1; row <= after.rows; ++row) {
+    for (int column = 1; column <= after.columns; ++column) {
+      const auto& a = before.At(row, column);
+      const auto& b = after.At(row, column);
+      if (a == b) continue;
+      if (!(row == previous_row && column == previous_column + 1)) {
+        bytes += 4 + DecimalLength(row) + DecimalLength(column);  // ESC [ r ; c H
+      }
+      const bool fg_changes = b.foreground != fg, bg_changes = b.background != bg;
+      if (fg_changes && bg_changes) bytes += 8;  // ESC [ 9 7 ; 4 4 m
+      else if (fg_changes || bg_changes) bytes += 5;
+      fg = b.foreground;
+      bg = b.background;
+      bytes += Utf8Length(b.code_point);
+      previous_row = row;
+      previous_column = column;
+    }
+  }
+  return bytes;
+}
+
+ScreenSnapshot BlankScreen() {
+  ScreenSnapshot blank;
+  blank.rows = 25;
+  blank.columns = 80;
+  blank.cells.resize(25 * 80);
+  return blank;
+}
+
+struct Recording {
+  std::vector<std::size_t> bytes_after;  // total received once each screen is painted
+  std::vector<ScreenSnapshot> screens;
+  std::string first_page;  // the bytes of the first page
+};
+
+// One run, waiting for each screen to settle: what each screen costs.
+Recording Record(const std::string& adq) {
+  Recording r;
+  PtyTerminal terminal(adq, {});
+  terminal.WaitFor([&] { return terminal.TextAt(25, 23, 37) == " [F10] to Abort, [Enter] to continue "; });
+  WaitForQuiet(terminal);
+  r.bytes_after.push_back(terminal.BytesReceived());
+  r.screens.push_back(terminal.Snapshot());
+  r.first_page = terminal.ByteLog();
+  for (const std::string& key : RunKeys()) {
+    terminal.Send(key);
+    WaitForQuiet(terminal);
+    r.bytes_after.push_back(terminal.BytesReceived());
+    r.screens.push_back(terminal.Snapshot());
+  }
+  terminal.WaitForExit();
+  return r;
+}
+
+// write(2) calls to the terminal between one key read and the next.
+std::vector<int> WritesPerScreen(const std::string& adq) {
+  const std::string trace = "/tmp/adq-bench-trace-" + std::to_string(getpid());
+  {
+    PtyTerminal terminal("/usr/bin/strace", {"-o", trace, "-e", "trace=read,write", adq});
+    if (!terminal.WaitFor([&] { return terminal.TextAt(25, 23, 37) == " [F10] to Abort, [Enter] to continue "; })) {
+      return {};
+    }
+    for (const std::string& key : RunKeys()) {
+      WaitForQuiet(terminal);
+      terminal.Send(key);
+    }
+    terminal.WaitForExit();
+  }
+  std::vector<int> writes = {0};
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("write(1,", 0) == 0) ++writes.back();
+    // A key read ends one screen's output and starts the next.
+    if (line.rfind("read(0,", 0) == 0 && line.find("= -1") == std::string::npos && line.find("= 0") == std::string::npos) {
+      writes.push_back(0);
+    }
+  }
+  std::remove(trace.c_str());
+  return writes;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  const std::size_t index = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
+  return values[index];
+}
+
+double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// Key written to the next screen's last byte received, over many runs.
+std::vector<double> AdqLatencies(const std::string& adq, const Recording& recording) {
+  std::vector<double> latencies;
+  const std::vector<std::string> keys = RunKeys();
+  for (int run = 0; run < kRuns; ++run) {
+    PtyTerminal terminal(adq, {});
+    WaitForBytes(terminal, recording.bytes_after[0]);
+    for (std::size_t step = 0; step < keys.size(); ++step) {
+      const auto start = Clock::now();
+      terminal.Send(keys[step]);
+      WaitForBytes(terminal, recording.bytes_after[step + 1]);
+      latencies.push_back(Microseconds(Clock::now() - start));
+    }
+    terminal.WaitForExit();
+  }
+  return latencies;
+}
+
+std::vector<double> EchoLatencies(const std::string& echo, std::size_t count) {
+  std::vector<double> latencies;
+  PtyTerminal terminal(echo, {});
+  terminal.WaitFor([&] { return (terminal.Termios().c_lflag & ICANON) == 0; });
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t before = terminal.BytesReceived();
+    const auto start = Clock::now();
+    terminal.Send("x");
+    WaitForBytes(terminal, before + 1);
+    latencies.push_back(Microseconds(Clock::now() - start));
+  }
+  terminal.Send("q");
+  terminal.WaitForExit();
+  return latencies;
+}
+
+// Start to the first page's last byte, median of several starts.
+double StartUp(const std::string& path, const std::vector<std::string>& arguments, std::size_t bytes) {
+  std::vector<double> times;
+  for (int i = 0; i < 20; ++i) {
+    const auto start = Clock::now();
+    PtyTerminal terminal(path, arguments);
+    WaitForBytes(terminal, bytes);
+    times.push_back(Microseconds(Clock::now() - start));
+    terminal.Kill(SIGKILL);
+  }
+  return Percentile(times, 0.5);
+}
+
+long CpuNanoseconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long on_cpu = -1;
+  in >> on_cpu;
+  return on_cpu;
+}
+
+long PeakRssKilobytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main() {
+  const std::string adq = ADQ_BINARY;
+  const Recording recording = Record(adq);
+  if (recording.screens.size() != 23) {
+    std::fprintf(stderr, "adq did not run through its 23 screens\n");
+    return 1;
+  }
+  const std::vector<int> writes = WritesPerScreen(adq);
+
+  std::printf("## Bytes and writes per screen\n\n");
+  std::printf("| screen | bytes | lower bound | ratio | write calls |\n|---|---:|---:|---:|---:|\n");
+  double worst_criterion_ratio = 0;
+  for (std::size_t step = 0; step < recording.screens.size(); ++step) {
+    const std::size_t bytes = recording.bytes_after[step] - (step ? recording.bytes_after[step - 1] : 0);
+    const long bound = LowerBound(step ? recording.screens[step - 1] : BlankScreen(), recording.screens[step]);
+    const double ratio = bound ? static_cast<double>(bytes) / static_cast<double>(bound) : 0;
+    if (step >= 3 && step <= 21) worst_criterion_ratio = std::max(worst_criterion_ratio, ratio);
+    const std::string calls = step < writes.size() ? std::to_string(writes[step]) : "n/a";
+    std::printf("| %s | %zu | %ld | %.3f | %s |\n", StepName(step).c_str(), bytes, bound, ratio, calls.c_str());
+  }
+  std::printf("\nWorst ratio over criteria 2 to 20: %.3f (target at most 1.1).\n\n", worst_criterion_ratio);
+
+  const std::vector<double> adq_latency = AdqLatencies(adq, recording);
+  const std::vector<double> echo_latency = EchoLatencies(ECHO_BASELINE, adq_latency.size());
+  const double adq_median = Percentile(adq_latency, 0.5), adq_p99 = Percentile(adq_latency, 0.99);
+  const double echo_median = Percentile(echo_latency, 0.5), echo_p99 = Percentile(echo_latency, 0.99);
+  std::printf("## Latency, key to screen painted (%zu transitions)\n\n", adq_latency.size());
+  std::printf("| | adq | raw echo | ratio |\n|---|---:|---:|---:|\n");
+  std::printf("| median | %.0f us | %.0f us | %.2f |\n", adq_median, echo_median, adq_median / echo_median);
+  std::printf("| 99th percentile | %.0f us | %.0f us | %.2f |\n\n", adq_p99, echo_p99, adq_p99 / echo_p99);
+
+  const std::string page_file = "/tmp/adq-bench-page-" + std::to_string(getpid());
+  std::ofstream(page_file, std::ios::binary) << recording.first_page;
+  const double adq_start = StartUp(adq, {}, recording.bytes_after[0]);
+  const double replay_start = StartUp(REPLAY_BYTES, {page_file}, recording.first_page.size());
+  std::remove(page_file.c_str());
+  std::printf("## Start to first full page (median of 20)\n\n");
+  std::printf("| adq | same bytes written at once | ratio |\n|---:|---:|---:|\n");
+  std::printf("| %.0f us | %.0f us | %.2f |\n\n", adq_start, replay_start, adq_start / replay_start);
+
+  PtyTerminal idle(adq, {});
+  WaitForBytes(idle, recording.bytes_after[0]);
+  for (std::size_t step = 0; step < 6; ++step) idle.Send(RunKeys()[step]);
+  WaitForBytes(idle, recording.bytes_after[6]);
+  WaitForQuiet(idle);
+  const long cpu_before = CpuNanoseconds(idle.Pid());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long cpu_after = CpuNanoseconds(idle.Pid());
+  for (std::size_t step = 6; step < 21; ++step) idle.Send(RunKeys()[step]);
+  WaitForBytes(idle, recording.bytes_after[21]);
+  const long peak_rss = PeakRssKilobytes(idle.Pid());
+  idle.Send(RunKeys()[21]);
+  idle.WaitForExit();
+  std::printf("## Idle and memory\n\n| | adq |\n|---|---:|\n");
+  std::printf("| CPU while waiting 2 s on criterion 5 | %.6f s |\n", static_cast<double>(cpu_after - cpu_before) / 1e9);
+  std::printf("| peak resident memory (VmHWM) | %ld kB |\n", peak_rss);
+  return 0;
+}
