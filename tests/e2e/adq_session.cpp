@@ -1,0 +1,92 @@
+#include "adq_session.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "console/cp437.h"
+#include "console/memory_console.h"
+#include "questionnaire/questionnaire.h"
+
+namespace adq::e2e {
+namespace {
+
+Key KeyFromByte(char byte) { return Key(1, byte); }
+
+}  // namespace
+
+const char* AdqBinary() {
+  const char* chosen = std::getenv("ADQ_E2E_BINARY");
+  return chosen != nullptr && *chosen != '\0' ? chosen : ADQ_BINARY;
+}
+
+ScreenSnapshot ExpectedPage(std::string_view answers) {
+  MemoryConsole console;
+  Questionnaire questionnaire(console);
+  for (const char byte : answers) console.Type(KeyFromByte(byte));
+  console.Run([&] { questionnaire.Run(); });
+
+  ScreenSnapshot page{kScreenRows, kScreenColumns, {}};
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const MemoryConsole::Cell& cell = console.At(row, column);
+      ScreenCell shown;
+      shown.code_point = Cp437ToUnicode(cell.character);
+      shown.cp437 = Cp437FromUnicode(shown.code_point);
+      shown.foreground = cell.foreground;
+      shown.background = cell.background;
+      page.cells.push_back(shown);
+    }
+  }
+  return page;
+}
+
+std::string PageDifferences(const ScreenSnapshot& expected, const ScreenSnapshot& shown) {
+  if (expected.rows != shown.rows || expected.columns != shown.columns) return SnapshotDifferences(expected, shown);
+  std::ostringstream out;
+  int differing = 0;
+  for (int row = 1; row <= expected.rows; ++row) {
+    for (int column = 1; column <= expected.columns; ++column) {
+      const ScreenCell& want = expected.At(row, column);
+      const ScreenCell& got = shown.At(row, column);
+      const bool blank = want.code_point == U' ';
+      const bool same = want.code_point == got.code_point && want.background == got.background &&
+                        (blank || want.foreground == got.foreground) && !got.reverse;
+      if (same) continue;
+      if (differing++ < 10) {
+        out << "row " << row << ", column " << column << ": expected " << want << ", shown " << got << "\n";
+      }
+    }
+  }
+  if (differing > 10) out << "... " << differing << " cells differ in all\n";
+  return out.str();
+}
+
+AdqSession::AdqSession(const PtyOptions& options) : terminal_(AdqBinary(), {}, options) {}
+
+::testing::AssertionResult AdqSession::WaitForPage() {
+  const ScreenSnapshot expected = ExpectedPage(answers_);
+  if (terminal_.WaitFor([&] { return PageDifferences(expected, terminal_.Snapshot()).empty(); })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "after answers " << ::testing::PrintToString(answers_)
+                                       << " the page is not the expected one:\n"
+                                       << PageDifferences(expected, terminal_.Snapshot()) << terminal_.Dump();
+}
+
+::testing::AssertionResult AdqSession::Answer(std::string_view answers) {
+  if (auto shown = WaitForPage(); !shown) return shown;
+  for (const char answer : answers) {
+    if (!terminal_.Send(std::string(1, answer))) return ::testing::AssertionFailure() << "cannot type";
+    answers_ += answer;
+    if (auto shown = WaitForPage(); !shown) return shown;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult AdqSession::TypeAhead(std::string_view answers) {
+  if (!terminal_.Send(answers)) return ::testing::AssertionFailure() << "cannot type";
+  answers_ += answers;
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace adq::e2e

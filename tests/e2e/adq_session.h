@@ -1,0 +1,56 @@
+// The real adq in a pseudo-terminal, and the page it should show after the
+// keys typed so far: the questionnaire run on the in-memory console with the
+// same keys, cell for cell.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "pty_terminal.h"
+
+namespace adq::e2e {
+
+// The adq under test: ADQ_E2E_BINARY if set (another build, an installed
+// copy), else the one built here.
+const char* AdqBinary();
+
+inline constexpr char kEnter[] = "\r";
+inline constexpr char kF10[] = "\x1b[21~";
+
+// The page the questionnaire draws once it has taken `answers` (one byte
+// each: Enter, Y, y, N or n; the two opening screens included).
+ScreenSnapshot ExpectedPage(std::string_view answers);
+
+// What the eye sees differs: characters, backgrounds, and foregrounds where
+// there is a character to show them. Empty when the pages look the same.
+std::string PageDifferences(const ScreenSnapshot& expected, const ScreenSnapshot& shown);
+
+// `n` answers of `key`.
+inline std::string Answers(int n, char key) { return std::string(static_cast<std::size_t>(n), key); }
+// Through the two opening screens, then `answers`.
+inline std::string Opening(std::string_view answers = {}) { return std::string("\r\r") + std::string(answers); }
+
+class AdqSession {
+ public:
+  explicit AdqSession(const PtyOptions& options = {});
+
+  PtyTerminal& terminal() { return terminal_; }
+  // The answers typed through Answer.
+  const std::string& answers() const { return answers_; }
+
+  // Waits until the screen shows the page the answers so far lead to.
+  ::testing::AssertionResult WaitForPage();
+  // Types each answer in turn, waiting for the page after each one; starts by
+  // waiting for the page already due.
+  ::testing::AssertionResult Answer(std::string_view answers);
+  // Takes `answers` as typed ahead: sends them at once and waits for nothing.
+  ::testing::AssertionResult TypeAhead(std::string_view answers);
+
+ private:
+  PtyTerminal terminal_;
+  std::string answers_;
+};
+
+}  // namespace adq::e2e
