@@ -1,0 +1,418 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace adq {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = KeyDecoder::Clock;
+using Keys = std::vector<Key>;
+
+const Clock::time_point kStart{};
+
+Clock::time_point At(int ms) { return kStart + milliseconds(ms); }
+
+// A key without a character, by its PC scan code.
+Key F(int code) { return ScanKey(static_cast<unsigned char>(code)); }
+// Byte strings built this way keep "\x1b" from swallowing a hex digit after it.
+std::string Esc(std::string_view rest) { return "\x1b" + std::string(rest); }
+std::string Csi(std::string_view rest) { return "\x1b[" + std::string(rest); }
+std::string Ss3(std::string_view rest) { return "\x1bO" + std::string(rest); }
+
+const Key kEscapeKey = "\x1b";
+
+struct Case {
+  std::string bytes;
+  Keys keys;
+};
+
+// Every form of F10 that must end the program, alone or among other keys.
+std::vector<Case> AbortCases() {
+  return {
+      {Csi("21~"), {F(68)}},
+      {Csi("21;2~"), {F(93)}},   // Shift
+      {Csi("21;3~"), {F(113)}},  // Alt
+      {Csi("21;4~"), {F(113)}},  // Alt+Shift
+      {Csi("21;5~"), {F(103)}},  // Ctrl
+      {Csi("21;6~"), {F(103)}},  // Ctrl+Shift
+      {Csi("21;7~"), {F(103)}},  // Ctrl+Alt
+      {Csi("21;8~"), {F(103)}},  // Ctrl+Alt+Shift
+      {Csi("21;9~"), {F(113)}},  // Meta
+      {Csi("21;10~"), {F(113)}},
+      {Csi("21;11~"), {F(113)}},
+      {Csi("21;12~"), {F(113)}},
+      {Csi("21;13~"), {F(103)}},  // Meta+Ctrl
+      {Csi("21;14~"), {F(103)}},
+      {Csi("21;15~"), {F(103)}},
+      {Csi("21;16~"), {F(103)}},
+      {Csi("34~"), {F(93)}},  // rxvt, Linux console: Shift+F10
+      {Csi("21$"), {F(93)}},
+      {Csi("21^"), {F(103)}},
+      {Csi("21@"), {F(103)}},
+      {Csi("34^"), {F(103)}},
+      {Esc(Csi("21~")), {F(113)}},  // rxvt, PuTTY: Alt as an ESC in front
+      {Esc(Csi("21;5~")), {F(103)}},
+      {Esc(Csi("34~")), {F(113)}},
+      {Esc(Csi("V")), {F(113)}},
+      {Esc(Esc(Esc(Csi("21~")))), {F(1), F(113)}},  // Alt+Escape, then Alt+F10
+      {Csi("V"), {F(68)}},  // SCO
+      {Csi("h"), {F(93)}},
+      {Csi("t"), {F(103)}},
+      {Csi("_"), {F(103)}},
+      {"y" + Csi("21~") + "n", {"y", F(68), "n"}},
+      {Csi("21") + Csi("21~"), {F(68)}},  // a cut-off sequence, then a whole one
+      {Csi("99~") + Csi("21~"), {F(68)}},
+  };
+}
+
+std::vector<Case> OtherCases() {
+  return {
+      // Plain bytes come out as they are.
+      {"y", {"y"}},
+      {"Yn N", {"Y", "n", " ", "N"}},
+      {"\r", {"\r"}},
+      {"\x03", {"\x03"}},  // Ctrl+C
+      {"\x1a\x1c", {"\x1a", "\x1c"}},
+      {"\t\x7f", {"\t", "\x7f"}},
+      {std::string(1, '\0'), {std::string(1, '\0')}},
+      {"\x1b", {kEscapeKey}},
+
+      // xterm and most others: CSI n ~.
+      {Csi("1~"), {F(71)}},
+      {Csi("2~"), {F(82)}},
+      {Csi("3~"), {F(83)}},
+      {Csi("4~"), {F(79)}},
+      {Csi("5~"), {F(73)}},
+      {Csi("6~"), {F(81)}},
+      {Csi("7~"), {F(71)}},
+      {Csi("8~"), {F(79)}},
+      {Csi("11~") + Csi("12~") + Csi("13~") + Csi("14~") + Csi("15~"), {F(59), F(60), F(61), F(62), F(63)}},
+      {Csi("17~") + Csi("18~") + Csi("19~") + Csi("20~"), {F(64), F(65), F(66), F(67)}},
+      {Csi("23~") + Csi("24~"), {F(133), F(134)}},
+      {Csi("23;2~") + Csi("23;5~") + Csi("23;3~"), {F(135), F(137), F(139)}},
+      {Csi("24;2~") + Csi("24;5~") + Csi("24;3~"), {F(136), F(138), F(140)}},
+      {Csi("15;2~") + Csi("15;5~") + Csi("15;3~"), {F(88), F(98), F(108)}},
+      {Csi("2;5~") + Csi("3;5~") + Csi("5;5~") + Csi("6;5~"), {F(146), F(147), F(132), F(118)}},
+      {Csi("2;3~") + Csi("3;3~") + Csi("5;3~") + Csi("6;3~"), {F(162), F(163), F(153), F(161)}},
+      {Csi("1;5~") + Csi("4;3~"), {F(119), F(159)}},
+      {Csi("3;2~"), {F(83)}},   // Shift has no code here
+      {Csi("3;7~"), {F(147)}},  // Ctrl before Alt
+
+      // Cursor keys, plain and with modifiers, CSI and SS3.
+      {Csi("A") + Csi("B") + Csi("C") + Csi("D") + Csi("H") + Csi("F"), {F(72), F(80), F(77), F(75), F(71), F(79)}},
+      {Ss3("A") + Ss3("B") + Ss3("C") + Ss3("D") + Ss3("H") + Ss3("F"), {F(72), F(80), F(77), F(75), F(71), F(79)}},
+      {Csi("1;5A") + Csi("1;5B") + Csi("1;5C") + Csi("1;5D") + Csi("1;5H") + Csi("1;5F"),
+       {F(141), F(145), F(116), F(115), F(119), F(117)}},
+      {Csi("1;3A") + Csi("1;3B") + Csi("1;3C") + Csi("1;3D") + Csi("1;3H") + Csi("1;3F"),
+       {F(152), F(160), F(157), F(155), F(151), F(159)}},
+      {Csi("1;2A") + Csi("1;9A") + Csi("1;6D"), {F(72), F(152), F(115)}},
+      {Ss3("1;5A") + Ss3("3C"), {F(141), F(157)}},
+      {Csi("Z"), {F(15)}},  // Shift+Tab
+
+      // F1-F4: SS3, and CSI 1 ; m with modifiers.
+      {Ss3("P") + Ss3("Q") + Ss3("R") + Ss3("S"), {F(59), F(60), F(61), F(62)}},
+      {Csi("1;2P") + Csi("1;5Q") + Csi("1;3R") + Csi("1;2S"), {F(84), F(95), F(106), F(87)}},
+      {Ss3("2P") + Ss3("1;2P") + Ss3("5R") + Ss3("1;3S"), {F(84), F(84), F(96), F(107)}},
+
+      // rxvt.
+      {Csi("2$") + Csi("3^") + Csi("5@"), {F(82), F(147), F(132)}},
+      {Csi("11^") + Csi("11$") + Csi("11@"), {F(94), F(84), F(94)}},
+      {Csi("23$") + Csi("24$") + Csi("23^") + Csi("24^"), {F(135), F(136), F(137), F(138)}},
+      {Csi("25~") + Csi("26~") + Csi("28~") + Csi("29~"), {F(86), F(87), F(88), F(89)}},
+      {Csi("31~") + Csi("32~") + Csi("33~"), {F(90), F(91), F(92)}},
+      {Csi("25^") + Csi("33^"), {F(96), F(102)}},
+      {Csi("a") + Csi("b") + Csi("c") + Csi("d"), {F(72), F(80), F(77), F(75)}},
+      {Ss3("a") + Ss3("b") + Ss3("c") + Ss3("d"), {F(141), F(145), F(116), F(115)}},
+
+      // Linux console F1-F5.
+      {Csi("[A") + Csi("[B") + Csi("[C") + Csi("[D") + Csi("[E"), {F(59), F(60), F(61), F(62), F(63)}},
+      {Esc(Csi("[A")), {F(104)}},
+
+      // SCO console.
+      {Csi("M") + Csi("N") + Csi("O") + Csi("P") + Csi("Q") + Csi("R"), {F(59), F(60), F(61), F(62), F(63), F(64)}},
+      {Csi("S") + Csi("T") + Csi("U") + Csi("W") + Csi("X"), {F(65), F(66), F(67), F(133), F(134)}},
+      {Csi("Y") + Csi("e") + Csi("g") + Csi("i") + Csi("j"), {F(84), F(90), F(92), F(135), F(136)}},
+      {Csi("Z") + Csi("c"), {F(15), F(77)}},  // xterm's Shift+Tab and rxvt's Shift+Right win
+      {Csi("k") + Csi("o") + Csi("s") + Csi("u") + Csi("v"), {F(94), F(98), F(102), F(137), F(138)}},
+      {Csi("w") + Csi("@") + Csi("^") + Csi("`") + Csi("{"), {F(94), F(98), F(102), F(137), F(138)}},
+
+      // Alt as an ESC in front.
+      {Esc("q") + Esc("Q") + Esc("p") + Esc("y") + Esc("Y"), {F(16), F(16), F(25), F(21), F(21)}},
+      {Esc("a") + Esc("l") + Esc("z") + Esc("m") + Esc("n") + Esc("N"), {F(30), F(38), F(44), F(50), F(49), F(49)}},
+      {Esc("1") + Esc("9") + Esc("0") + Esc("-") + Esc("="), {F(120), F(128), F(129), F(130), F(131)}},
+      {Esc("\x7f") + Esc("\x08") + Esc("\r") + Esc("\t"), {F(14), F(14), F(28), F(165)}},
+      {Esc("\x1b"), {F(1)}},
+      {Esc(Esc("y")), {F(21)}},
+      {Esc("!") + Esc("\x03") + "y", {"y"}},  // no Alt code: no key at all
+      {Esc("\xc3\xa9") + "n", {"n"}},
+      {Esc(Ss3("P")) + Esc(Csi("1;5A")), {F(104), F(141)}},
+
+      // UTF-8 characters and invalid bytes give no key.
+      {"\xc3\xa9", {}},
+      {"\xe2\x82\xac" "y", {"y"}},
+      {"\xf0\x9f\x98\x80" "n", {"n"}},
+      {"\x80\xbf\xc0\xc1\xf5\xff" "y", {"y"}},
+      {"\xc3" "y", {"y"}},
+      {"\xe2\x82" "\r", {"\r"}},
+
+      // Unknown sequences are swallowed whole.
+      {Csi("99~") + "y", {"y"}},
+      {Csi("1;200X") + "y", {"y"}},
+      {Csi("?1;2c") + "y", {"y"}},
+      {Csi("<0;1;1M") + Csi("<0;1;1m") + "n", {"n"}},  // mouse report
+      {Csi("200~") + "hi" + Csi("201~"), {"h", "i"}},  // bracketed paste
+      {Csi(std::string(100, '1') + ";" + std::string(100, '2') + "~") + "y", {"y"}},
+      {Csi("21;1~") + Csi("21;17~") + Csi("021~") + Csi("21;02~") + Csi("21;2;3~") + "y", {"y"}},
+      {Csi("21 ~") + Csi("21;2$") + Csi("21;5^") + "y", {"y"}},
+      {Csi("34;2~") + Csi("34$") + Csi("34@") + "y", {"y"}},  // not what rxvt sends
+      {Csi("1;5V") + Csi("2A") + Csi("E") + "y", {"y"}},
+      {Ss3("z") + Ss3("99P") + Ss3("1;1P") + "y", {"y"}},
+      {Esc(Csi("99~")) + "y", {"y"}},
+
+      // A byte outside the grammar ends a sequence and counts on its own.
+      {Csi("2\r"), {"\r"}},
+      {Csi("1;") + "\x03", {"\x03"}},
+      {Ss3("\r") + "y", {"\r", "y"}},
+      {Ss3("1 P"), {" ", "P"}},
+      {Csi("[") + "y", {"y"}},
+      {Csi("[") + Csi("A"), {F(72)}},
+      {Csi("2\x7f"), {"\x7f"}},
+      {Csi("2") + "\xc3\xa9" "y", {"y"}},
+  };
+}
+
+std::vector<Case> AllCases() {
+  std::vector<Case> cases = AbortCases();
+  for (Case& c : OtherCases()) cases.push_back(std::move(c));
+  return cases;
+}
+
+std::string Shown(std::string_view bytes) {
+  std::string shown;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x21 && byte < 0x7f) {
+      shown += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02x>", byte);
+      shown += hex;
+    }
+  }
+  return shown;
+}
+
+// Feeds the bytes in pieces cut at `cuts`, one piece every `gap`, calling
+// Expire before each as the wait loop does; then lets everything settle.
+Keys Decode(std::string_view bytes, std::vector<std::size_t> cuts = {}, milliseconds gap = milliseconds(0)) {
+  KeyDecoder decoder;
+  Keys keys;
+  Clock::time_point now = kStart;
+  cuts.push_back(bytes.size());
+  std::size_t at = 0;
+  for (std::size_t cut : cuts) {
+    decoder.Expire(now, keys);
+    decoder.Feed(bytes.substr(at, cut - at), now, keys);
+    at = cut;
+    now += gap;
+  }
+  decoder.Expire(now + std::chrono::seconds(1), keys);
+  EXPECT_EQ(decoder.PendingBytes(), 0u);
+  EXPECT_FALSE(decoder.Deadline());
+  return keys;
+}
+
+TEST(KeyDecoderTable, DecodesEachCaseInOneRead) {
+  for (const Case& c : AllCases()) {
+    EXPECT_EQ(Decode(c.bytes), c.keys) << Shown(c.bytes);
+  }
+}
+
+TEST(KeyDecoderTable, AnyTwoCutsDecodeAsOneRead) {
+  for (const Case& c : AllCases()) {
+    if (c.bytes.size() > 60) continue;  // the long junk case: one cut below
+    for (std::size_t i = 0; i <= c.bytes.size(); ++i) {
+      for (std::size_t j = i; j <= c.bytes.size(); ++j) {
+        ASSERT_EQ(Decode(c.bytes, {i, j}), c.keys) << Shown(c.bytes) << " cut at " << i << " and " << j;
+      }
+    }
+  }
+}
+
+TEST(KeyDecoderTable, AnyOneCutDecodesAsOneRead) {
+  for (const Case& c : AllCases()) {
+    for (std::size_t i = 0; i <= c.bytes.size(); ++i) {
+      ASSERT_EQ(Decode(c.bytes, {i}), c.keys) << Shown(c.bytes) << " cut at " << i;
+    }
+  }
+}
+
+TEST(KeyDecoderTable, ByteByByteWithinTheTimeoutDecodesAsOneRead) {
+  for (const Case& c : AllCases()) {
+    std::vector<std::size_t> every_byte;
+    for (std::size_t i = 1; i < c.bytes.size(); ++i) every_byte.push_back(i);
+    EXPECT_EQ(Decode(c.bytes, every_byte), c.keys) << Shown(c.bytes);
+    // Each byte well inside the timeout of the one before.
+    EXPECT_EQ(Decode(c.bytes, every_byte, milliseconds(40)), c.keys) << Shown(c.bytes) << " 40 ms apart";
+  }
+}
+
+bool AnyAbortKey(const Keys& keys) { return std::any_of(keys.begin(), keys.end(), IsAbortKey); }
+
+TEST(KeyDecoderAbort, OnlyTheF10FormsGiveAnAbortKey) {
+  for (const Case& c : AbortCases()) {
+    EXPECT_TRUE(AnyAbortKey(Decode(c.bytes))) << Shown(c.bytes);
+  }
+  for (const Case& c : OtherCases()) {
+    EXPECT_FALSE(AnyAbortKey(Decode(c.bytes))) << Shown(c.bytes);
+  }
+}
+
+// The wait loop's view: a fake clock, Expire whenever the deadline comes.
+class KeyDecoderTimeout : public ::testing::Test {
+ protected:
+  void FeedAt(int ms, std::string_view bytes) {
+    decoder_.Expire(At(ms), keys_);
+    decoder_.Feed(bytes, At(ms), keys_);
+  }
+  void ExpireAt(int ms) { decoder_.Expire(At(ms), keys_); }
+
+  KeyDecoder decoder_;
+  Keys keys_;
+};
+
+TEST_F(KeyDecoderTimeout, LoneEscapeBecomesTheEscapeKeyAtTheDeadline) {
+  EXPECT_FALSE(decoder_.Deadline());
+  FeedAt(0, "\x1b");
+  EXPECT_EQ(decoder_.Deadline(), At(50));
+  EXPECT_EQ(decoder_.PendingBytes(), 1u);
+  ExpireAt(49);
+  EXPECT_TRUE(keys_.empty());
+  ExpireAt(50);
+  EXPECT_EQ(keys_, Keys{kEscapeKey});
+  EXPECT_FALSE(decoder_.Deadline());
+  EXPECT_EQ(decoder_.PendingBytes(), 0u);
+}
+
+TEST_F(KeyDecoderTimeout, LetterAfterTheTimeoutIsEscapeThenTheLetter) {
+  FeedAt(0, "\x1b");
+  FeedAt(60, "y");
+  EXPECT_EQ(keys_, (Keys{kEscapeKey, "y"}));
+}
+
+TEST_F(KeyDecoderTimeout, LetterAfterTheTimeoutWithoutExpireIsStillEscapeThenTheLetter) {
+  decoder_.Feed("\x1b", At(0), keys_);
+  decoder_.Feed("y", At(60), keys_);
+  EXPECT_EQ(keys_, (Keys{kEscapeKey, "y"}));
+}
+
+TEST_F(KeyDecoderTimeout, LetterWithinTheTimeoutIsAltLetter) {
+  FeedAt(0, "\x1b");
+  FeedAt(10, "y");
+  EXPECT_EQ(keys_, Keys{F(21)});
+  EXPECT_FALSE(decoder_.Deadline());
+}
+
+TEST_F(KeyDecoderTimeout, EscapeEscapeAtTheDeadlineIsAltEscape) {
+  FeedAt(0, "\x1b");
+  FeedAt(30, "\x1b");
+  ExpireAt(79);
+  EXPECT_TRUE(keys_.empty());
+  ExpireAt(80);
+  EXPECT_EQ(keys_, Keys{F(1)});
+}
+
+TEST_F(KeyDecoderTimeout, SequenceTricklingInWithinTheTimeoutIsOneKey) {
+  FeedAt(0, "\x1b");
+  FeedAt(10, "[");
+  FeedAt(20, "2");
+  FeedAt(30, "1");
+  EXPECT_TRUE(keys_.empty());
+  FeedAt(40, "~");
+  EXPECT_EQ(keys_, Keys{F(68)});
+}
+
+TEST_F(KeyDecoderTimeout, TimeoutRunsFromTheLastByte) {
+  FeedAt(0, "\x1b");
+  FeedAt(45, "[");
+  EXPECT_EQ(decoder_.Deadline(), At(95));
+  FeedAt(90, "2");
+  FeedAt(135, "1");
+  FeedAt(180, "~");
+  EXPECT_EQ(keys_, Keys{F(68)});
+}
+
+TEST_F(KeyDecoderTimeout, ReadWithNoBytesDoesNotMoveTheDeadline) {
+  FeedAt(0, "\x1b");
+  FeedAt(30, "");
+  EXPECT_EQ(decoder_.Deadline(), At(50));
+}
+
+TEST_F(KeyDecoderTimeout, SequenceCutOffByTheTimeoutIsDroppedAndTheRestCountsOnItsOwn) {
+  FeedAt(0, "\x1b[2");
+  FeedAt(60, "1~");
+  EXPECT_EQ(keys_, (Keys{"1", "~"}));
+}
+
+TEST_F(KeyDecoderTimeout, CutOffTokensAreDroppedAtTheDeadline) {
+  for (const std::string& bytes : {Csi(""), Csi("2"), Csi("21"), Csi("21;"), Ss3(""), Ss3("1;"), Esc(Csi("21")),
+                                   Esc(Ss3("")), Csi("["), Esc(Csi("[")), std::string("\xe2\x82"),
+                                   std::string("\xf0"), Esc("\xc3")}) {
+    SCOPED_TRACE(Shown(bytes));
+    KeyDecoder decoder;
+    Keys keys;
+    decoder.Feed(bytes, At(0), keys);
+    decoder.Expire(At(49), keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(decoder.Deadline(), At(50));
+    decoder.Expire(At(50), keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_FALSE(decoder.Deadline());
+    EXPECT_EQ(decoder.PendingBytes(), 0u);
+    decoder.Feed("y", At(60), keys);
+    EXPECT_EQ(keys, Keys{"y"});
+  }
+}
+
+TEST_F(KeyDecoderTimeout, CompleteInputLeavesNothingPending) {
+  FeedAt(0, "y" + Csi("21~") + "\xc3\xa9" + Esc("n"));
+  EXPECT_FALSE(decoder_.Deadline());
+  EXPECT_EQ(decoder_.PendingBytes(), 0u);
+  EXPECT_EQ(keys_, (Keys{"y", F(68), F(49)}));
+}
+
+TEST(KeyDecoderBounds, PendingBytesStayBoundedOnEndlessSequences) {
+  const std::string endless[] = {
+      Csi(std::string(10000, '1')),
+      Csi(std::string(10000, ';')),
+      Csi("1" + std::string(10000, ' ')),
+      Esc(Ss3(std::string(10000, '2'))),
+  };
+  for (const std::string& bytes : endless) {
+    SCOPED_TRACE(Shown(bytes.substr(0, 8)));
+    for (std::size_t piece : {bytes.size(), std::size_t{1}, std::size_t{7}}) {
+      KeyDecoder decoder;
+      Keys keys;
+      std::size_t most = 0;
+      for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        decoder.Feed(std::string_view(bytes).substr(at, piece), At(0), keys);
+        most = std::max(most, decoder.PendingBytes());
+      }
+      EXPECT_LE(most, 64u);
+      decoder.Feed("~y", At(0), keys);  // the end of the junk, then a key
+      EXPECT_EQ(keys, Keys{"y"});
+      EXPECT_EQ(decoder.PendingBytes(), 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace adq
