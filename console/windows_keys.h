@@ -1,0 +1,21 @@
+// The Windows console's key events as keys in PollKey's form, the same keys
+// the terminal console gives for the same presses.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <vector>
+
+#include "console/console.h"
+
+namespace adq {
+
+// The key one press of `event` makes; none for a release, a modifier alone,
+// a non-ASCII character or a combination without a PC code.
+std::optional<Key> KeyFromEvent(const KEY_EVENT_RECORD& event);
+
+// Appends the key of `event` as many times as it repeats.
+void AppendKeys(const KEY_EVENT_RECORD& event, std::vector<Key>& keys);
+
+}  // namespace adq
