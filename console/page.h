@@ -1,0 +1,30 @@
+// What the terminal console draws into: 80x25 cells of code page 437
+// characters in PC colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/console.h"
+
+namespace adq {
+
+struct PageCell {
+  unsigned char character = ' ';
+  std::uint8_t foreground = kLightGrey;
+  std::uint8_t background = kBlack;
+  bool operator==(const PageCell&) const = default;
+};
+
+struct Page {
+  std::array<PageCell, kScreenRows * kScreenColumns> cells{};
+
+  // Row 1-25, column 1-80.
+  PageCell& At(int row, int column) { return cells[Index(row, column)]; }
+  const PageCell& At(int row, int column) const { return cells[Index(row, column)]; }
+  static constexpr std::size_t Index(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+  }
+};
+
+}  // namespace adq

@@ -1,0 +1,27 @@
+// OpenPlatformConsole on POSIX: the terminal on standard input and output.
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "console/fd_io.h"
+#include "console/platform_console.h"
+#include "console/signals.h"
+#include "console/terminal_console.h"
+
+namespace adq {
+
+std::unique_ptr<Console> OpenPlatformConsole() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    static constexpr char kMessage[] = "adq: needs an interactive terminal on standard input and output\n";
+    WriteAll(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    std::exit(1);
+  }
+  if (!InstallSignalHandlers()) {
+    static constexpr char kMessage[] = "adq: can't set up signal handling\n";
+    WriteAll(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    std::exit(1);
+  }
+  return std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO);
+}
+
+}  // namespace adq
