@@ -37,7 +37,7 @@ TEST_P(AdqResize, TooSmallShowsANoticeAndTakesNoAnswers) {
   EXPECT_TRUE(ShowsNotice(terminal)) << terminal.Dump();
 
   terminal.Resize(25, 80);
-  EXPECT_TRUE(terminal.WaitFor([&] { return PageDifferences(before, terminal.Snapshot()).empty(); }))
+  ASSERT_TRUE(terminal.WaitFor([&] { return PageDifferences(before, terminal.Snapshot()).empty(); }))
       << PageDifferences(before, terminal.Snapshot()) << terminal.Dump();
   // The Y typed under the notice is not among the answers.
   ASSERT_TRUE(adq.Answer(Answers(18, 'N')));

@@ -72,12 +72,24 @@ TEST_P(AdqWholeRun, EachPageWaitedForEndsOnTheResult) {
   ExpectResult(adq.terminal(), run);
 }
 
-TEST_P(AdqWholeRun, TypedAheadAllAtOnceGivesTheSameResult) {
+TEST_P(AdqWholeRun, TypedAllAtOnceRightAfterStartGivesTheSameResult) {
   const RunCase& run = GetParam();
   AdqSession adq;
   ASSERT_TRUE(adq.TypeAhead(Opening(run.answers)));
   EXPECT_EQ(adq.terminal().WaitForExit(), ChildExit::Status(0)) << adq.terminal().Dump();
   EXPECT_EQ(PageDifferences(ExpectedPage(adq.answers()), adq.terminal().Snapshot()), "") << adq.terminal().Dump();
+  ExpectResult(adq.terminal(), run);
+}
+
+// Typed at the shell prompt before adq starts: the terminal is still in
+// cooked mode, so each Enter arrives as a line feed.
+TEST_P(AdqWholeRun, TypedBeforeItStartsGivesTheSameResult) {
+  const RunCase& run = GetParam();
+  PtyOptions options;
+  options.typed_ahead = Opening(run.answers);
+  AdqSession adq(options);
+  EXPECT_EQ(adq.terminal().WaitForExit(), ChildExit::Status(0)) << adq.terminal().Dump();
+  EXPECT_EQ(PageDifferences(ExpectedPage(options.typed_ahead), adq.terminal().Snapshot()), "") << adq.terminal().Dump();
   ExpectResult(adq.terminal(), run);
 }
 

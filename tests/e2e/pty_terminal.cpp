@@ -230,6 +230,12 @@ void PtyTerminal::Spawn(const std::string& path, const std::vector<std::string>&
   const winsize size{static_cast<unsigned short>(rows_), static_cast<unsigned short>(columns_), 0, 0};
   if (ioctl(master_, TIOCSWINSZ, &size) != 0) Fail("TIOCSWINSZ");
   if (tcgetattr(master_, &initial_termios_) != 0) Fail("tcgetattr");
+  // The slave side takes input before anyone has opened it.
+  for (std::string_view keys = options.typed_ahead; !keys.empty();) {
+    const ssize_t n = write(master_, keys.data(), keys.size());
+    if (n <= 0) Fail("typing ahead");
+    keys.remove_prefix(static_cast<std::size_t>(n));
+  }
 
   // Every descriptor made here is close-on-exec; the child dup2s the ones it
   // keeps onto 0, 1 and 2.

@@ -97,6 +97,10 @@ struct PtyOptions {
   Stream standard_error = Stream::kTerminal;
   // Without them a program that dies of SIGQUIT leaves no core file behind.
   bool core_dumps = false;
+  // Keys typed before the program starts, as at a shell prompt: the line
+  // discipline takes them in its initial, cooked mode (Enter becomes a line
+  // feed, and they are echoed).
+  std::string typed_ahead;
 };
 
 class PtyTerminal {

@@ -212,6 +212,16 @@ TEST(PtyTerminalKeys, TermiosAfterTheEndIsWhatTheChildLeft) {
   EXPECT_EQ(terminal->Termios().c_lflag & ICANON, 0u);
 }
 
+TEST(PtyTerminalKeys, KeysTypedAheadMeetTheCookedLineDiscipline) {
+  PtyOptions options;
+  options.typed_ahead = "abc\r";
+  PtyTerminal terminal("/bin/sh", {"-c", "read line; echo \"got $line.\""}, options);
+  EXPECT_EQ(terminal.WaitForExit(), ChildExit::Status(0));
+  // Echoed by the line discipline, then read as a line.
+  EXPECT_EQ(terminal.RowText(1).substr(0, 4), "abc ");
+  EXPECT_EQ(terminal.RowText(2).substr(0, 9), "got abc. ");
+}
+
 TEST(PtyTerminalKeys, UnreadInputIsCounted) {
   // sleep never reads; in canonical mode the kernel counts complete lines.
   PtyTerminal terminal("/bin/sleep", {"1000"});
