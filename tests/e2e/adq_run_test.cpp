@@ -56,10 +56,15 @@ void ExpectResult(PtyTerminal& terminal, const RunCase& run) {
   ExpectText(terminal, 8, run.verdict_column, run.verdict, 11);
   // Blank from the verdict to the frame.
   const int after_verdict = run.verdict_column + static_cast<int>(run.verdict.size());
-  EXPECT_EQ(terminal.TextAt(8, after_verdict, 80 - after_verdict), std::string(static_cast<std::size_t>(80 - after_verdict), ' '));
+  const int blanks = 80 - after_verdict;
+  EXPECT_EQ(terminal.TextAt(8, after_verdict, blanks), std::string(static_cast<std::size_t>(blanks), ' '));
   ExpectCell(terminal, 24, 1, U'\u255a', 15, 1);
   ExpectCell(terminal, 24, 80, U'\u255d', 15, 1);
-  for (int column = 1; column <= 80; ++column) ExpectCell(terminal, 25, column, U' ', terminal.Cell(25, column).foreground, 1);
+  // Row 25 is blanked with the page, in its blue.
+  for (int column = 1; column <= 80; ++column) {
+    EXPECT_EQ(terminal.Cell(25, column).code_point, U' ') << "column " << column;
+    EXPECT_EQ(terminal.Cell(25, column).background, 1) << "column " << column;
+  }
   EXPECT_EQ(terminal.CursorState(), (Cursor{24, 1, true}));
 }
 

@@ -149,7 +149,8 @@ std::string TermiosDifferences(const termios& a, const termios& b) {
   }
   if (a.c_line != b.c_line) out << "c_line " << +a.c_line << " vs " << +b.c_line << "\n";
   for (int i = 0; i < NCCS; ++i) {
-    if (a.c_cc[i] != b.c_cc[i]) out << "c_cc[" << std::dec << i << std::hex << "] 0x" << +a.c_cc[i] << " vs 0x" << +b.c_cc[i] << "\n";
+    if (a.c_cc[i] == b.c_cc[i]) continue;
+    out << "c_cc[" << std::dec << i << std::hex << "] 0x" << +a.c_cc[i] << " vs 0x" << +b.c_cc[i] << "\n";
   }
   if (cfgetispeed(&a) != cfgetispeed(&b)) out << "input speed differs\n";
   if (cfgetospeed(&a) != cfgetospeed(&b)) out << "output speed differs\n";

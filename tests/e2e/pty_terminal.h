@@ -69,7 +69,9 @@ struct ScreenSnapshot {
   int rows = 0;
   int columns = 0;
   std::vector<ScreenCell> cells;
-  const ScreenCell& At(int row, int column) const { return cells[static_cast<std::size_t>((row - 1) * columns + column - 1)]; }
+  const ScreenCell& At(int row, int column) const {
+    return cells[static_cast<std::size_t>((row - 1) * columns + column - 1)];
+  }
   bool operator==(const ScreenSnapshot&) const = default;
 };
 // The first few cells where `b` differs from `a`; empty when they are equal.

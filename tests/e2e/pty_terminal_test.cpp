@@ -16,8 +16,8 @@ using Milliseconds = PtyTerminal::Milliseconds;
 
 // Runs the shell's printf with `bytes` and reads everything it writes.
 std::unique_ptr<PtyTerminal> Printed(const std::string& bytes, const PtyOptions& options = {}) {
-  auto terminal = std::make_unique<PtyTerminal>("/bin/sh", std::vector<std::string>{"-c", "printf '%s' \"$1\"", "sh", bytes},
-                                                options);
+  const std::vector<std::string> arguments = {"-c", "printf '%s' \"$1\"", "sh", bytes};
+  auto terminal = std::make_unique<PtyTerminal>("/bin/sh", arguments, options);
   EXPECT_EQ(terminal->WaitForExit(), ChildExit::Status(0));
   return terminal;
 }
