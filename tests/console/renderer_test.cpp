@@ -1,0 +1,317 @@
+// The bytes the renderer sends: exact for small changes, and for whole runs
+// of edits checked by what libvterm shows after reading them.
+#include "console/screen_renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/ansi_colors.h"
+#include "console/cp437.h"
+
+namespace adq {
+namespace {
+
+// PC colour -> the ANSI colour number a terminal keeps for it (0-15).
+int AnsiForeground(int pc) {
+  const int sgr = SgrForeground(pc);
+  return sgr >= 90 ? sgr - 90 + 8 : sgr - 30;
+}
+int AnsiBackground(int pc) { return SgrBackground(pc) - 40; }
+
+// A terminal emulator that reads the bytes.
+class Terminal {
+ public:
+  Terminal(int rows, int columns) : vterm_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_reset(screen_, 1);
+    // As the console sets it up.
+    Read("\x1b[?7l");
+  }
+  ~Terminal() { vterm_free(vterm_); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void Read(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
+
+  // Empty when the terminal shows `page` in rows 1-25, columns 1-80.
+  std::string Differences(const Page& page) const {
+    std::string differences;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        VTermScreenCell shown{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);
+        const PageCell& cell = page.At(row, column);
+        const char32_t character = shown.chars[0] == 0 ? U' ' : static_cast<char32_t>(shown.chars[0]);
+        const bool same = character == Cp437ToUnicode(cell.character) && VTERM_COLOR_IS_INDEXED(&shown.fg) &&
+                          shown.fg.indexed.idx == AnsiForeground(cell.foreground) &&
+                          VTERM_COLOR_IS_INDEXED(&shown.bg) && shown.bg.indexed.idx == AnsiBackground(cell.background);
+        if (!same) differences += "row " + std::to_string(row) + " column " + std::to_string(column) + "\n";
+      }
+    }
+    return differences;
+  }
+
+  // 1-based.
+  std::pair<int, int> Cursor() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return {position.row + 1, position.col + 1};
+  }
+
+ private:
+  VTerm* vterm_;
+  VTermScreen* screen_;
+};
+
+Page Filled(PageCell cell) {
+  Page page;
+  page.cells.fill(cell);
+  return page;
+}
+
+const PageCell kBlueBlank{' ', kBrightWhite, kBlue};
+
+void Write(Page& page, int row, int column, const std::string& text, int foreground, int background = kBlue) {
+  for (const char c : text) {
+    page.At(row, column++) = {static_cast<unsigned char>(c), static_cast<std::uint8_t>(foreground),
+                              static_cast<std::uint8_t>(background)};
+  }
+}
+
+// A renderer that has already painted `page` on an 80-column terminal.
+struct Painted {
+  explicit Painted(const Page& shown) : page(shown) {
+    std::string ignored;
+    renderer.Clear(ignored);
+    renderer.Render(page, ignored);
+  }
+  std::string Render() {
+    std::string out;
+    renderer.Render(page, out);
+    return out;
+  }
+  ScreenRenderer renderer{kScreenColumns};
+  Page page;
+};
+
+TEST(PcColours, MapOntoAnsiNumbers) {
+  struct Row {
+    int pc;
+    int foreground;
+    int background;
+  };
+  const Row table[] = {
+      {kBlack, 30, 40},       {kBlue, 34, 44},        {kGreen, 32, 42},         {kCyan, 36, 46},
+      {kRed, 31, 41},         {kMagenta, 35, 45},     {kBrown, 33, 43},         {kLightGrey, 37, 47},
+      {kDarkGrey, 90, 100},   {kLightBlue, 94, 104},  {kLightGreen, 92, 102},   {kLightCyan, 96, 106},
+      {kLightRed, 91, 101},   {kLightMagenta, 95, 105}, {kYellow, 93, 103},     {kBrightWhite, 97, 107},
+  };
+  for (const Row& row : table) {
+    EXPECT_EQ(SgrForeground(row.pc), row.foreground) << "PC colour " << row.pc;
+    EXPECT_EQ(SgrBackground(row.pc), row.background) << "PC colour " << row.pc;
+  }
+}
+
+TEST(ScreenRenderer, ClearsInDefaultColoursKeepingTheScrollback) {
+  ScreenRenderer renderer(kScreenColumns);
+  std::string out;
+  renderer.Clear(out);
+  EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2J");
+}
+
+TEST(ScreenRenderer, FirstPaintSendsEveryCellAndNothingMoreThanNeeded) {
+  // Even cells that match a cleared terminal: what it shows is not known.
+  const Page page = Filled({' ', kLightGrey, kBlack});
+  ScreenRenderer renderer(kScreenColumns);
+  std::string out;
+  renderer.Clear(out);
+  out.clear();
+  renderer.Render(page, out);
+  // One colour change, then every row's 80 blanks, the cursor brought to
+  // column 1 of the next row between them: ESC [ r H up to row 9, then CR
+  // ESC [ B, shorter (on a tie the absolute move).
+  std::string expected = "\x1b[37;40m";
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (row > 1) expected += row <= 9 ? "\x1b[" + std::to_string(row) + "H" : "\r\x1b[B";
+    expected += std::string(kScreenColumns, ' ');
+  }
+  EXPECT_EQ(out, expected);
+}
+
+TEST(ScreenRenderer, NoChangeSendsNothing) {
+  Painted painted(Filled(kBlueBlank));
+  EXPECT_EQ(painted.Render(), "");
+}
+
+struct SmallChange {
+  const char* name;
+  void (*change)(Page&);
+  std::string bytes;
+};
+
+class ScreenRendererChange : public ::testing::TestWithParam<SmallChange> {};
+
+// From a page of blanks (bright white on blue) with the cursor left after
+// row 25, column 80.
+TEST_P(ScreenRendererChange, SendsOnlyWhatChanged) {
+  Painted painted(Filled(kBlueBlank));
+  GetParam().change(painted.page);
+  EXPECT_EQ(painted.Render(), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ScreenRendererChange,
+    ::testing::Values(
+        SmallChange{"OneCellSameColours", [](Page& p) { Write(p, 10, 40, "X", kBrightWhite); }, "\x1b[10;40HX"},
+        SmallChange{"OneCellNewForeground", [](Page& p) { Write(p, 10, 40, "X", kYellow); }, "\x1b[10;40H\x1b[93mX"},
+        SmallChange{"OneCellBothColours", [](Page& p) { Write(p, 10, 40, "X", kYellow, kRed); },
+                    "\x1b[10;40H\x1b[93;41mX"},
+        SmallChange{"OneCellNewBackgroundOnly", [](Page& p) { Write(p, 3, 1, " ", kBrightWhite, kBlack); },
+                    "\x1b[3H\x1b[40m "},
+        SmallChange{"ARunInOneColourOneChange", [](Page& p) { Write(p, 5, 10, "Yes", kLightCyan); },
+                    "\x1b[5;10H\x1b[96mYes"},
+        SmallChange{"ColourBackAndForth", [](Page& p) { Write(p, 5, 10, "ab", kLightCyan), Write(p, 5, 12, "c", kBrightWhite); },
+                    "\x1b[5;10H\x1b[96mab\x1b[97mc"},
+        // Rewriting one unchanged blank is cheaper than ESC [ C.
+        SmallChange{"TwoChangesOneCellApart", [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 7, 22, "b", kBrightWhite); },
+                    "\x1b[7;20Ha b"},
+        SmallChange{"TwoChangesFarApart", [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 7, 41, "b", kBrightWhite); },
+                    "\x1b[7;20Ha\x1b[20Cb"},
+        // Two rows down in the same column: ESC [ 2 B beats ESC [ r ; c H.
+        SmallChange{"SameColumnLower", [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 9, 21, "b", kBrightWhite); },
+                    "\x1b[7;20Ha\x1b[2Bb"},
+        // Up the same column (ESC [ 18 A), then to column 1 of the next row.
+        SmallChange{"NextRowColumnOne", [](Page& p) { Write(p, 7, 80, "a", kBrightWhite), Write(p, 8, 1, "b", kBrightWhite); },
+                    "\x1b[18Aa\x1b[8Hb"},
+        SmallChange{"FrameCorners",
+                    [](Page& p) {
+                      Write(p, 1, 1, "\xc9\xcd\xbb", kBrightWhite);
+                      Write(p, 2, 1, "\xba\xc8\xbc\"", kBrightWhite);
+                    },
+                    "\x1b[H\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\x1b[2H\xe2\x95\x91\xe2\x95\x9a\xe2\x95\x9d\""}),
+    [](const ::testing::TestParamInfo<SmallChange>& info) { return std::string(info.param.name); });
+
+TEST(ScreenRenderer, AClearRepaintsEveryCell) {
+  // After a resize the terminal has been cleared: nothing it showed counts.
+  Painted painted(Filled(kBlueBlank));
+  std::string out;
+  painted.renderer.Clear(out);
+  painted.renderer.Render(painted.page, out);
+  Terminal terminal(25, 80);
+  terminal.Read(out);
+  EXPECT_EQ(terminal.Differences(painted.page), "");
+  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), kScreenRows * kScreenColumns);
+}
+
+TEST(ScreenRenderer, MovesTheCursorOnlyWhenItIsElsewhere) {
+  Painted painted(Filled(kBlueBlank));
+  std::string out;
+  painted.renderer.MoveCursor(24, 1, out);
+  EXPECT_EQ(out, "\r\x1b[A");  // from row 25, column 80
+  out.clear();
+  painted.renderer.MoveCursor(24, 1, out);
+  EXPECT_EQ(out, "");
+  // Column 81, where text that reached the edge leaves the cursor, is 80.
+  painted.renderer.MoveCursor(24, 81, out);
+  EXPECT_EQ(out, "\x1b[79C");
+}
+
+// The least a change can cost: its cells, one ESC [ r ; c H per run of
+// changed cells, one SGR per change of colour.
+std::size_t LowerBound(const Page& before, const Page& after) {
+  std::size_t bytes = 0;
+  int foreground = -1, background = -1, previous_row = 0, previous_column = 0;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const PageCell& cell = after.At(row, column);
+      if (before.At(row, column) == cell) continue;
+      if (!(row == previous_row && column == previous_column + 1)) {
+        bytes += 4 + std::to_string(row).size() + std::to_string(column).size();
+      }
+      const bool foreground_changes = cell.foreground != foreground, background_changes = cell.background != background;
+      bytes += foreground_changes && background_changes ? 8 : foreground_changes || background_changes ? 5 : 0;
+      foreground = cell.foreground;
+      background = cell.background;
+      bytes += Cp437ToUtf8(cell.character).size();
+      previous_row = row;
+      previous_column = column;
+    }
+  }
+  return bytes;
+}
+
+// Random edits of the kind the questionnaire makes: runs of text in a few
+// colours, blanked areas, box characters, single cells.
+void Edit(Page& page, std::minstd_rand& random) {
+  const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const int colours[] = {kBrightWhite, kYellow, kLightCyan, kLightGrey, kBlack};
+  const int edits = pick(1, 12);
+  for (int i = 0; i < edits; ++i) {
+    const int row = pick(1, kScreenRows);
+    const int column = pick(1, kScreenColumns);
+    const int length = pick(1, kScreenColumns - column + 1);
+    const int foreground = colours[pick(0, 4)];
+    const int background = pick(0, 5) == 0 ? kBlack : kBlue;
+    for (int c = column; c < column + length; ++c) {
+      const int kind = pick(0, 9);
+      const unsigned char character = kind < 3   ? ' '
+                                      : kind < 4 ? static_cast<unsigned char>(pick(176, 223))
+                                                 : static_cast<unsigned char>(pick(33, 126));
+      page.At(row, c) = {character, static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background)};
+    }
+  }
+}
+
+struct Width {
+  const char* name;
+  int told;      // what the renderer is told
+  int terminal;  // what the terminal has
+};
+
+class ScreenRendererRun : public ::testing::TestWithParam<Width> {};
+
+// Whatever the edits, the terminal ends up showing the page, for no more
+// bytes than the lower bound; on a terminal wider than the page too, where
+// the cursor goes past column 80, and on one whose width is not known.
+TEST_P(ScreenRendererRun, TerminalShowsThePageForNoMoreThanTheLeastBytes) {
+  Terminal terminal(30, GetParam().terminal);
+  ScreenRenderer renderer(GetParam().told);
+  std::minstd_rand random(static_cast<unsigned>(GetParam().terminal));
+  Page page = Filled(kBlueBlank);
+  std::string out;
+  renderer.Clear(out);
+  renderer.Render(page, out);
+  terminal.Read(out);
+  ASSERT_EQ(terminal.Differences(page), "");
+  for (int step = 1; step <= 300; ++step) {
+    const Page before = page;
+    Edit(page, random);
+    out.clear();
+    renderer.Render(page, out);
+    terminal.Read(out);
+    ASSERT_EQ(terminal.Differences(page), "") << "step " << step;
+    ASSERT_LE(out.size(), LowerBound(before, page)) << "step " << step;
+    if (step % 7 == 0) {
+      // The cursor left where the program put it, as at the end.
+      const int row = random() % kScreenRows + 1, column = random() % kScreenColumns + 1;
+      out.clear();
+      renderer.MoveCursor(row, column, out);
+      terminal.Read(out);
+      ASSERT_EQ(terminal.Cursor(), std::make_pair(row, column)) << "step " << step;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ScreenRendererRun,
+                         ::testing::Values(Width{"Exactly80", 80, 80}, Width{"Wider81", 81, 81},
+                                           Width{"Wider132", 132, 132}, Width{"NotKnown", 0, 100}),
+                         [](const ::testing::TestParamInfo<Width>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace adq

@@ -1,0 +1,115 @@
+// Raw mode on a real pseudo-terminal, and giving the terminal back.
+#include "console/terminal_modes.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "console/terminal_undo.h"
+
+namespace adq {
+namespace {
+
+class PseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+    ASSERT_EQ(tcgetattr(slave_, &as_found_), 0);
+  }
+  void TearDown() override {
+    g_terminal_undo.Unwind(-1, {});
+    close(slave_);
+    close(master_);
+  }
+  termios Current() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+  }
+  // What the program wrote to the terminal, as far as it has come.
+  std::string Written() const {
+    std::string bytes;
+    char buffer[256];
+    const int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    for (ssize_t n; (n = read(master_, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    fcntl(master_, F_SETFL, flags);
+    return bytes;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios as_found_{};
+};
+
+TEST_F(PseudoTerminal, RawModePassesEveryKeyThrough) {
+  TakeRawMode(slave_);
+  const termios raw = Current();
+  struct Flag {
+    const char* name;
+    tcflag_t termios::*field;
+    tcflag_t bit;
+  };
+  const Flag off[] = {{"ECHO", &termios::c_lflag, ECHO},     {"ICANON", &termios::c_lflag, ICANON},
+                      {"ISIG", &termios::c_lflag, ISIG},     {"IEXTEN", &termios::c_lflag, IEXTEN},
+                      {"IXON", &termios::c_iflag, IXON},     {"ICRNL", &termios::c_iflag, ICRNL},
+                      {"INLCR", &termios::c_iflag, INLCR},   {"IGNCR", &termios::c_iflag, IGNCR},
+                      {"ISTRIP", &termios::c_iflag, ISTRIP}, {"OPOST", &termios::c_oflag, OPOST}};
+  for (const Flag& flag : off) EXPECT_EQ(raw.*flag.field & flag.bit, 0u) << flag.name;
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+  EXPECT_EQ(raw.c_cc[VTIME], 0);
+
+  // Ctrl+C, Enter and Ctrl+Z arrive as bytes.
+  ASSERT_EQ(write(master_, "\x03\r\x1a", 3), 3);
+  char keys[3];
+  ASSERT_EQ(read(slave_, keys, 3), 3);
+  EXPECT_EQ(std::string(keys, 3), "\x03\r\x1a");
+}
+
+TEST_F(PseudoTerminal, UnwindGivesBackTheModesAsFoundAndUndoesOutputNewestFirst) {
+  TakeRawMode(slave_);
+  g_terminal_undo.PushOutput(slave_, "\x1b[?25h");
+  g_terminal_undo.PushOutput(slave_, "\x1b[?7h");
+  g_terminal_undo.PushOutput(slave_, "\x1b[0m");
+  g_terminal_undo.Unwind(slave_, "\x1b[24H");
+  EXPECT_TRUE(g_terminal_undo.Empty());
+  const termios now = Current();
+  EXPECT_EQ(std::memcmp(&as_found_, &now, sizeof now), 0);
+  // The output went while still raw: no CR added, nothing changed.
+  EXPECT_EQ(Written(), "\x1b[24H\x1b[0m\x1b[?7h\x1b[?25h");
+}
+
+TEST_F(PseudoTerminal, UnwindInSignalDoesTheSame) {
+  TakeRawMode(slave_);
+  g_terminal_undo.PushOutput(slave_, "\x1b[?25h");
+  g_terminal_undo.PushOutput(slave_, "\x1b[0m");
+  g_terminal_undo.UnwindInSignal();
+  EXPECT_TRUE(g_terminal_undo.Empty());
+  const termios now = Current();
+  EXPECT_EQ(std::memcmp(&as_found_, &now, sizeof now), 0);
+  EXPECT_EQ(Written(), "\x1b[0m\x1b[?25h");
+}
+
+TEST_F(PseudoTerminal, KeysTypedBeforeRawModeAreCountedWithTheirEnterAsLineFeed) {
+  // Typed under the line discipline found: Enter became line feed.
+  ASSERT_EQ(write(master_, "y\r", 2), 2);
+  ASSERT_EQ(tcdrain(master_), 0);
+  const TypedAhead typed_ahead = TakeRawMode(slave_);
+  EXPECT_EQ(typed_ahead.bytes, 2u);
+  EXPECT_TRUE(typed_ahead.enter_as_line_feed);
+  char keys[2];
+  ASSERT_EQ(read(slave_, keys, 2), 2);
+  EXPECT_EQ(std::string(keys, 2), "y\n");
+}
+
+}  // namespace
+}  // namespace adq
