@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -107,6 +108,7 @@ struct Recording {
   std::vector<std::size_t> bytes_after;  // total received once each screen is painted
   std::vector<ScreenSnapshot> screens;
   std::string first_page;  // the bytes of the first page
+  std::string log;         // every byte of the run
 };
 
 // One run, waiting for each screen to settle: what each screen costs.
@@ -125,6 +127,7 @@ Recording Record(const std::string& adq) {
     r.screens.push_back(terminal.Snapshot());
   }
   terminal.WaitForExit();
+  r.log = terminal.ByteLog();
   return r;
 }
 
@@ -178,6 +181,36 @@ std::vector<double> AdqLatencies(const std::string& adq, const Recording& record
     }
     terminal.WaitForExit();
   }
+  return latencies;
+}
+
+// The same, for a program that answers each key with adq's bytes for it.
+std::vector<double> ReplayLatencies(const std::string& replay, const Recording& recording) {
+  const std::string chunks_file = "/tmp/adq-bench-chunks-" + std::to_string(getpid());
+  {
+    std::ofstream out(chunks_file, std::ios::binary);
+    std::size_t from = 0;
+    for (std::size_t to : recording.bytes_after) {
+      const auto length = static_cast<std::uint32_t>(to - from);
+      out.write(reinterpret_cast<const char*>(&length), 4);
+      out.write(recording.log.data() + from, length);
+      from = to;
+    }
+  }
+  std::vector<double> latencies;
+  const std::vector<std::string> keys = RunKeys();
+  for (int run = 0; run < kRuns; ++run) {
+    PtyTerminal terminal(replay, {chunks_file});
+    WaitForBytes(terminal, recording.bytes_after[0]);
+    for (std::size_t step = 0; step < keys.size(); ++step) {
+      const auto start = Clock::now();
+      terminal.Send(keys[step]);
+      WaitForBytes(terminal, recording.bytes_after[step + 1]);
+      latencies.push_back(Microseconds(Clock::now() - start));
+    }
+    terminal.WaitForExit();
+  }
+  std::remove(chunks_file.c_str());
   return latencies;
 }
 
@@ -253,10 +286,16 @@ int main() {
   const std::vector<double> echo_latency = EchoLatencies(ECHO_BASELINE, adq_latency.size());
   const double adq_median = Percentile(adq_latency, 0.5), adq_p99 = Percentile(adq_latency, 0.99);
   const double echo_median = Percentile(echo_latency, 0.5), echo_p99 = Percentile(echo_latency, 0.99);
+  const std::vector<double> replay_latency = ReplayLatencies(REPLAY_ECHO, recording);
+  const double replay_median = Percentile(replay_latency, 0.5), replay_p99 = Percentile(replay_latency, 0.99);
   std::printf("## Latency, key to screen painted (%zu transitions)\n\n", adq_latency.size());
-  std::printf("| | adq | raw echo | ratio |\n|---|---:|---:|---:|\n");
-  std::printf("| median | %.0f us | %.0f us | %.2f |\n", adq_median, echo_median, adq_median / echo_median);
-  std::printf("| 99th percentile | %.0f us | %.0f us | %.2f |\n\n", adq_p99, echo_p99, adq_p99 / echo_p99);
+  std::printf("Echo writes back one byte per key; replay writes back, in one write, the bytes adq wrote for "
+              "that key, so the terminal side has the same bytes to read and parse.\n\n");
+  std::printf("| | adq | raw echo | ratio | replay of adq's bytes | ratio |\n|---|---:|---:|---:|---:|---:|\n");
+  std::printf("| median | %.0f us | %.0f us | %.2f | %.0f us | %.2f |\n", adq_median, echo_median,
+              adq_median / echo_median, replay_median, adq_median / replay_median);
+  std::printf("| 99th percentile | %.0f us | %.0f us | %.2f | %.0f us | %.2f |\n\n", adq_p99, echo_p99,
+              adq_p99 / echo_p99, replay_p99, adq_p99 / replay_p99);
 
   const std::string page_file = "/tmp/adq-bench-page-" + std::to_string(getpid());
   std::ofstream(page_file, std::ios::binary) << recording.first_page;
