@@ -2,6 +2,7 @@
 #include "console/terminal_modes.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +14,13 @@
 
 namespace adq {
 namespace {
+
+// Field by field: padding may differ between copies.
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
+}
 
 class PseudoTerminal : public ::testing::Test {
  protected:
@@ -82,8 +90,7 @@ TEST_F(PseudoTerminal, UnwindGivesBackTheModesAsFoundAndUndoesOutputNewestFirst)
   g_terminal_undo.PushOutput(slave_, "\x1b[0m");
   g_terminal_undo.Unwind(slave_, "\x1b[24H");
   EXPECT_TRUE(g_terminal_undo.Empty());
-  const termios now = Current();
-  EXPECT_EQ(std::memcmp(&as_found_, &now, sizeof now), 0);
+  EXPECT_TRUE(SameModes(as_found_, Current()));
   // The output went while still raw: no CR added, nothing changed.
   EXPECT_EQ(Written(), "\x1b[24H\x1b[0m\x1b[?7h\x1b[?25h");
 }
@@ -94,15 +101,16 @@ TEST_F(PseudoTerminal, UnwindInSignalDoesTheSame) {
   g_terminal_undo.PushOutput(slave_, "\x1b[0m");
   g_terminal_undo.UnwindInSignal();
   EXPECT_TRUE(g_terminal_undo.Empty());
-  const termios now = Current();
-  EXPECT_EQ(std::memcmp(&as_found_, &now, sizeof now), 0);
+  EXPECT_TRUE(SameModes(as_found_, Current()));
   EXPECT_EQ(Written(), "\x1b[0m\x1b[?25h");
 }
 
 TEST_F(PseudoTerminal, KeysTypedBeforeRawModeAreCountedWithTheirEnterAsLineFeed) {
   // Typed under the line discipline found: Enter became line feed.
   ASSERT_EQ(write(master_, "y\r", 2), 2);
-  ASSERT_EQ(tcdrain(master_), 0);
+  // Readable once the line discipline has taken the line.
+  pollfd line{slave_, POLLIN, 0};
+  ASSERT_EQ(poll(&line, 1, 10000), 1);
   const TypedAhead typed_ahead = TakeRawMode(slave_);
   EXPECT_EQ(typed_ahead.bytes, 2u);
   EXPECT_TRUE(typed_ahead.enter_as_line_feed);
