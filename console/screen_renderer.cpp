@@ -39,18 +39,25 @@ std::string AbsoluteMove(int row, int column) {
 // terminal holds the page cell for cell.
 template <typename PenT>
 static void AppendColours(PenT& pen, const PageCell& cell, std::string& out) {
-  const int foreground = SgrForeground(cell.foreground);
-  const int background = SgrBackground(cell.background);
-  const bool foreground_changes = pen.foreground != foreground;
-  const bool background_changes = pen.background != background;
+  const bool foreground_changes = pen.foreground != cell.foreground;
+  const bool background_changes = pen.background != cell.background;
   if (!foreground_changes && !background_changes) return;
   out += "\x1b[";
-  if (foreground_changes) AppendNumber(out, foreground);
+  if (foreground_changes) AppendNumber(out, SgrForeground(cell.foreground));
   if (foreground_changes && background_changes) out += ';';
-  if (background_changes) AppendNumber(out, background);
+  if (background_changes) AppendNumber(out, SgrBackground(cell.background));
   out += 'm';
-  if (foreground_changes) pen.foreground = foreground;
-  if (background_changes) pen.background = background;
+  pen.foreground = cell.foreground;
+  pen.background = cell.background;
+}
+
+// Code page 437 agrees with ASCII on the printable characters.
+static void AppendCharacter(unsigned char c, std::string& out) {
+  if (c >= 0x20 && c < 0x7f) {
+    out += static_cast<char>(c);
+  } else {
+    AppendUtf8(out, Cp437ToUnicode(c));
+  }
 }
 
 void ScreenRenderer::Clear(std::string& out) {
@@ -95,7 +102,7 @@ void ScreenRenderer::Advance(int column) {
 
 void ScreenRenderer::Paint(int row, int column, const PageCell& cell, std::string& out) {
   AppendColours(pen_, cell, out);
-  AppendUtf8(out, Cp437ToUnicode(cell.character));
+  AppendCharacter(cell.character, out);
   front_.At(row, column) = cell;
   Advance(column);
 }
@@ -115,7 +122,7 @@ void ScreenRenderer::Render(const Page& page, std::string& out) {
         std::string rewrite;
         for (int c = cursor_column_; c < column; ++c) {
           AppendColours(pen, page.At(row, c), rewrite);
-          AppendUtf8(rewrite, Cp437ToUnicode(page.At(row, c).character));
+          AppendCharacter(page.At(row, c).character, rewrite);
         }
         std::string colours_after_rewrite, colours_after_move;
         Pen pen_after_move = pen_;

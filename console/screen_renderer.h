@@ -27,7 +27,8 @@ class ScreenRenderer {
 
  private:
   struct Pen {
-    int foreground = -1;  // -1: the terminal's default, or not known
+    // PC colours; -1: the terminal's default, or not known.
+    int foreground = -1;
     int background = -1;
   };
 

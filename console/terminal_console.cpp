@@ -141,9 +141,11 @@ void TerminalConsole::SetColor(int foreground, int background) {
 }
 
 void TerminalConsole::MoveCursor(int row, int column) {
-  // Drawing takes a moment only; this is often enough to keep typed keys in
-  // order and to see F10 between two steps.
-  BeginOperation(true);
+  // A look at the terminal between two steps of a drawing, so that F10 ends
+  // it there; at most every kInputCheckInterval, as a screen is drawn in
+  // memory in less than that and a poll(2) each time would cost more than
+  // the drawing.
+  BeginOperation(KeyDecoder::Clock::now() - last_input_check_ >= kInputCheckInterval);
   cursor_row_ = row;
   cursor_column_ = column;
 }
@@ -215,6 +217,7 @@ void TerminalConsole::EndProgram() {
 // Input.
 
 void TerminalConsole::ReadKeysWaiting() {
+  last_input_check_ = KeyDecoder::Clock::now();
   pollfd terminal{input_, POLLIN, 0};
   if (poll(&terminal, 1, 0) > 0) {
     if (terminal.revents & POLLIN) {
@@ -269,8 +272,14 @@ void TerminalConsole::Wait() {
     timeout_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
   }
   pollfd waiting[] = {{input_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-  if (poll(waiting, 2, timeout_ms) < 0) return;  // EINTR: the caller looks at the flags
-  if (waiting[1].revents != 0) DrainSignalWake();
+  const int ready = poll(waiting, 2, timeout_ms);
+  last_input_check_ = KeyDecoder::Clock::now();
+  if (ready < 0) return;  // EINTR: the caller looks at the flags
+  if (waiting[1].revents != 0) {
+    // A resize first: keys that came with it were typed at the new size.
+    DrainSignalWake();
+    HandleSignals();
+  }
   if (waiting[0].revents & POLLIN) {
     ReadKeys();
   } else if (waiting[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {

@@ -73,6 +73,8 @@ class TerminalConsole : public Console {
   bool page_fits_ = true;
   int notice_next_row_ = 1;
 
+  static constexpr std::chrono::microseconds kInputCheckInterval{100};
+  KeyDecoder::Clock::time_point last_input_check_{};
   // Keys typed before raw mode, still to read: their Enter came as line feed.
   std::size_t cooked_bytes_left_ = 0;
   KeyDecoder decoder_;
