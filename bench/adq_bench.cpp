@@ -166,12 +166,14 @@ double Percentile(std::vector<double> values, double p) {
 
 double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-// Key written to the next screen's last byte received, over many runs.
-std::vector<double> AdqLatencies(const std::string& adq, const Recording& recording) {
+// Key written to the next screen's last byte received, over many runs of
+// `path`, which must write what adq wrote in the recording.
+std::vector<double> RunLatencies(const std::string& path, const std::vector<std::string>& arguments,
+                                 const Recording& recording) {
   std::vector<double> latencies;
   const std::vector<std::string> keys = RunKeys();
   for (int run = 0; run < kRuns; ++run) {
-    PtyTerminal terminal(adq, {});
+    PtyTerminal terminal(path, arguments);
     WaitForBytes(terminal, recording.bytes_after[0]);
     for (std::size_t step = 0; step < keys.size(); ++step) {
       const auto start = Clock::now();
@@ -184,7 +186,7 @@ std::vector<double> AdqLatencies(const std::string& adq, const Recording& record
   return latencies;
 }
 
-// The same, for a program that answers each key with adq's bytes for it.
+// The same for a program that answers each key with adq's bytes for it.
 std::vector<double> ReplayLatencies(const std::string& replay, const Recording& recording) {
   const std::string chunks_file = "/tmp/adq-bench-chunks-" + std::to_string(getpid());
   {
@@ -197,19 +199,7 @@ std::vector<double> ReplayLatencies(const std::string& replay, const Recording& 
       from = to;
     }
   }
-  std::vector<double> latencies;
-  const std::vector<std::string> keys = RunKeys();
-  for (int run = 0; run < kRuns; ++run) {
-    PtyTerminal terminal(replay, {chunks_file});
-    WaitForBytes(terminal, recording.bytes_after[0]);
-    for (std::size_t step = 0; step < keys.size(); ++step) {
-      const auto start = Clock::now();
-      terminal.Send(keys[step]);
-      WaitForBytes(terminal, recording.bytes_after[step + 1]);
-      latencies.push_back(Microseconds(Clock::now() - start));
-    }
-    terminal.WaitForExit();
-  }
+  std::vector<double> latencies = RunLatencies(replay, {chunks_file}, recording);
   std::remove(chunks_file.c_str());
   return latencies;
 }
@@ -282,7 +272,7 @@ int main() {
   }
   std::printf("\nWorst ratio over criteria 2 to 20: %.3f (target at most 1.1).\n\n", worst_criterion_ratio);
 
-  const std::vector<double> adq_latency = AdqLatencies(adq, recording);
+  const std::vector<double> adq_latency = RunLatencies(adq, {}, recording);
   const std::vector<double> echo_latency = EchoLatencies(ECHO_BASELINE, adq_latency.size());
   const double adq_median = Percentile(adq_latency, 0.5), adq_p99 = Percentile(adq_latency, 0.99);
   const double echo_median = Percentile(echo_latency, 0.5), echo_p99 = Percentile(echo_latency, 0.99);
