@@ -1,0 +1,153 @@
+// The renderer's exact bytes over fixed runs of screens, against a log kept
+// in renderer_golden.txt: any change to what goes out, however small, shows
+// up here with the screen it happened on. After a deliberate change of the
+// bytes, rewrite the log with ADQ_UPDATE_GOLDEN=1 and review its diff.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/screen_renderer.h"
+
+namespace adq {
+namespace {
+
+// One line per piece of output: ESC, CR, other control bytes and the
+// backslash escaped; UTF-8 left as it is, so the log reads as the screen.
+std::string Escaped(const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string line;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x1b) {
+      line += "\\e";
+    } else if (byte == '\r') {
+      line += "\\r";
+    } else if (byte == '\\') {
+      line += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      line += "\\x";
+      line += kHex[byte >> 4];
+      line += kHex[byte & 15];
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+PageCell Cell(int character, int foreground, int background) {
+  return {static_cast<unsigned char>(character), static_cast<std::uint8_t>(foreground),
+          static_cast<std::uint8_t>(background)};
+}
+
+// The same numbers on every standard library (the distributions are not).
+class Picker {
+ public:
+  explicit Picker(unsigned start) : random_(start) {}
+  int operator()(int low, int high) { return low + static_cast<int>(random_() % static_cast<unsigned>(high - low + 1)); }
+
+ private:
+  std::minstd_rand random_;
+};
+
+// Edits of the kind the questionnaire makes (runs of text, blanked areas,
+// box characters) and scattered cells a few columns apart, where rewriting
+// the gap competes with a cursor move.
+void Edit(Page& page, Picker& pick) {
+  const int edits = pick(1, 6);
+  for (int i = 0; i < edits; ++i) {
+    const int row = pick(1, kScreenRows);
+    const int foreground = pick(0, 15);
+    const int background = pick(0, 3) == 0 ? pick(0, 15) : kBlue;
+    if (pick(0, 2) == 0) {
+      for (int column = pick(1, 12); column <= kScreenColumns; column += pick(1, 14)) {
+        page.At(row, column) = Cell(pick(33, 126), pick(0, 1) ? foreground : kBrightWhite, background);
+      }
+      continue;
+    }
+    const int column = pick(1, kScreenColumns);
+    const int length = pick(1, std::min(20, kScreenColumns - column + 1));
+    for (int c = column; c < column + length; ++c) {
+      const int kind = pick(0, 19);
+      const int character = kind < 6 ? ' ' : kind < 8 ? pick(176, 223) : kind < 9 ? pick(0, 255) : pick(33, 126);
+      page.At(row, c) = Cell(character, foreground, background);
+    }
+  }
+}
+
+// Every code page 437 character, and every pair of colours, once each.
+Page AllCharactersAndColours() {
+  Page page;
+  page.cells.fill(Cell(' ', kBrightWhite, kBlue));
+  for (int i = 0; i < 256; ++i) page.At(2 + i / 64, 9 + i % 64) = Cell(i, i % 16, i / 16);
+  return page;
+}
+
+// Clears, paints and edits on a terminal `columns` wide, moving the cursor
+// now and then and clearing once midway as after a resize.
+std::vector<std::string> LoggedRun(int columns) {
+  std::vector<std::string> lines;
+  const auto log = [&](const std::string& what, const std::string& bytes) {
+    lines.push_back(std::to_string(columns) + " " + what + " " + Escaped(bytes));
+  };
+  ScreenRenderer renderer(columns);
+  Picker pick(static_cast<unsigned>(columns) + 1);
+  Page page;
+  page.cells.fill(Cell(' ', kBrightWhite, kBlue));
+  std::string out;
+  renderer.Clear(out);
+  renderer.Render(page, out);
+  log("first", out);
+  for (int step = 1; step <= 80; ++step) {
+    Edit(page, pick);
+    out.clear();
+    if (step == 40) renderer.Clear(out);
+    renderer.Render(page, out);
+    log("step " + std::to_string(step), out);
+    if (step % 2 == 0) {
+      const int row = pick(0, kScreenRows + 1), column = pick(0, kScreenColumns + 2);
+      out.clear();
+      renderer.MoveCursor(row, column, out);
+      log("cursor " + std::to_string(row) + "," + std::to_string(column), out);
+    }
+  }
+  page = AllCharactersAndColours();
+  out.clear();
+  renderer.Render(page, out);
+  log("all characters and colours", out);
+  return lines;
+}
+
+TEST(ScreenRendererGolden, SendsTheLoggedBytesForEveryScreen) {
+  std::vector<std::string> lines;
+  for (const int columns : {80, 81, 0}) {
+    for (std::string& line : LoggedRun(columns)) lines.push_back(std::move(line));
+  }
+
+  if (std::getenv("ADQ_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream file(ADQ_RENDERER_GOLDEN, std::ios::binary);
+    for (const std::string& line : lines) file << line << '\n';
+    ASSERT_TRUE(file.good()) << "could not write " << ADQ_RENDERER_GOLDEN;
+    GTEST_SKIP() << "rewrote " << ADQ_RENDERER_GOLDEN;
+  }
+
+  std::ifstream file(ADQ_RENDERER_GOLDEN, std::ios::binary);
+  ASSERT_TRUE(file.is_open()) << "cannot read " << ADQ_RENDERER_GOLDEN;
+  std::vector<std::string> logged;
+  for (std::string line; std::getline(file, line);) logged.push_back(line);
+  ASSERT_EQ(logged.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // The first screen that differs is enough to go on.
+    ASSERT_EQ(lines[i], logged[i]) << "line " << i + 1;
+  }
+}
+
+}  // namespace
+}  // namespace adq
