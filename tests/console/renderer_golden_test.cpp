@@ -68,7 +68,11 @@ void Edit(Page& page, Picker& pick) {
     const int background = pick(0, 3) == 0 ? pick(0, 15) : kBlue;
     if (pick(0, 2) == 0) {
       for (int column = pick(1, 12); column <= kScreenColumns; column += pick(1, 14)) {
-        page.At(row, column) = Cell(pick(33, 126), pick(0, 1) ? foreground : kBrightWhite, background);
+        // One pick a statement: the order of a call's arguments is the
+        // compiler's choice.
+        const int character = pick(33, 126);
+        const int colour = pick(0, 1) ? foreground : kBrightWhite;
+        page.At(row, column) = Cell(character, colour, background);
       }
       continue;
     }
