@@ -31,12 +31,26 @@ class ScreenRenderer {
     int foreground = -1;
     int background = -1;
   };
+  // The ways the cursor can get to a cell; see CheapestMove.
+  enum class MoveKind { kNone, kAbsolute, kCarriageReturn, kVertical, kRight, kLeft };
+  struct Move {
+    MoveKind kind;
+    int length;  // bytes
+  };
 
-  // The cheapest bytes that move the cursor from where it stands; empty
-  // when it stands there.
-  std::string CheapestMove(int row, int column) const;
-  // Colour change (if any) and character; the cursor advances.
-  void Paint(int row, int column, const PageCell& cell, std::string& out);
+  // Bytes go into a row's buffer through a char*, each writer returning
+  // where the next byte goes.
+
+  // The shortest way from where the cursor stands to `row`, `column`; its
+  // length worked out without writing it.
+  Move CheapestMove(int row, int column) const;
+  char* WriteMove(const Move& move, int row, int column, char* out) const;
+  // Brings the cursor to `column` of `row` (whose cells are `cells`): a
+  // move, or rewriting the unchanged cells before it when that is cheaper.
+  char* GoTo(const PageCell* cells, int row, int column, char* out);
+  // The colour changes and characters of `count` cells; the cursor is not
+  // followed.
+  static char* PaintRun(const PageCell* cells, int count, Pen& pen, char* out);
   void Advance(int column);
 
   int terminal_columns_;

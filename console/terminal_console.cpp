@@ -33,6 +33,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -152,14 +153,20 @@ void TerminalConsole::MoveCursor(int row, int column) {
 
 void TerminalConsole::PutText(std::string_view text) {
   BeginOperation(false);
-  for (const char c : text) {
-    // Past column 80 nothing is written: the line never wraps.
-    if (cursor_row_ >= 1 && cursor_row_ <= kScreenRows && cursor_column_ >= 1 && cursor_column_ <= kScreenColumns) {
-      page_.At(cursor_row_, cursor_column_) = {static_cast<unsigned char>(c), static_cast<std::uint8_t>(foreground_),
-                                               static_cast<std::uint8_t>(background_)};
+  // Only the part that falls on the page is written, clipped once rather
+  // than cell by cell: past column 80 nothing is written, the line never
+  // wraps.
+  const long long start = cursor_column_;
+  const long long end = start + static_cast<long long>(text.size());  // past the last character
+  if (cursor_row_ >= 1 && cursor_row_ <= kScreenRows) {
+    const auto foreground = static_cast<std::uint8_t>(foreground_);
+    const auto background = static_cast<std::uint8_t>(background_);
+    PageCell* row = &page_.At(cursor_row_, 1);
+    for (long long column = std::max(start, 1LL); column < std::min(end, kScreenColumns + 1LL); ++column) {
+      row[column - 1] = {static_cast<unsigned char>(text[static_cast<std::size_t>(column - start)]), foreground, background};
     }
-    ++cursor_column_;
   }
+  cursor_column_ = static_cast<int>(end);
 }
 
 bool TerminalConsole::TakeQueuedKey(Key& key) {
