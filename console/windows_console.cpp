@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "console/cp437.h"
@@ -104,7 +105,7 @@ void WindowsConsole::ReadWaitingInput() {
     if (waiting == 0) break;
     INPUT_RECORD records[64];
     DWORD read = 0;
-    if (!ReadConsoleInputW(found_.input, records, std::min<DWORD>(waiting, std::size(records)), &read)) {
+    if (!ReadConsoleInputW(found_.input, records, std::min(waiting, static_cast<DWORD>(std::size(records))), &read)) {
       LoseConsole("read the console's input");
     }
     for (DWORD i = 0; i < read; ++i) {

@@ -2,6 +2,9 @@
 // console window from a back buffer, keys read as the console's input events.
 #pragma once
 
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not windows.h's macros
+#endif
 #include <windows.h>
 
 #include <array>
@@ -65,7 +68,6 @@ class WindowsConsole : public Console {
   WORD attribute_ = 0x07;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
-  bool restored_ = false;
 
   std::deque<Key> queue_;
   AbortRoutine abort_routine_;

@@ -2,6 +2,9 @@
 // the terminal console gives for the same presses.
 #pragma once
 
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not windows.h's macros
+#endif
 #include <windows.h>
 
 #include <optional>

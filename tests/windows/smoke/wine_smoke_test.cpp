@@ -36,6 +36,7 @@ const Typed kYes{"Y", "Y"};
 const Typed kNo{"n", "n"};
 const Typed kUp{"\x1b[A", ScanKey(72)};
 const Typed kF1{"\x1bOP", ScanKey(59)};
+const Typed kCtrlC{"\x03", "\x03"};
 const Typed kF10{"\x1b[21~", ScanKey(kScanF10)};
 
 // The questionnaire on the in-memory console after `keys`.
@@ -152,6 +153,8 @@ TEST_F(WineAdq, AnswersScreensAndEndsOnF10WithThePageStanding) {
   EXPECT_EQ(corner.foreground, kBrightWhite);
   EXPECT_EQ(corner.background, kBlue);
 
+  // Ctrl+C is a key like any other: the next Enter still moves on.
+  ASSERT_TRUE(Type(kCtrlC));
   ASSERT_TRUE(Answer(kEnter));
   EXPECT_NE(terminal_->RowText(24).find("Press [Enter] to continue"), std::string::npos) << terminal_->Dump();
 
