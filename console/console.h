@@ -73,11 +73,6 @@ inline std::string Repeated(char c, int n) { return std::string(static_cast<std:
 inline std::string Blanks(int n) { return Repeated(' ', n); }
 inline std::string CharacterFromCode(unsigned char code) { return std::string(1, static_cast<char>(code)); }
 // " 12": one blank and the decimal digits.
-inline std::string NumberText(int n) {
-  // Appended rather than " " + ..., which g++ 12 at -O3 warns about wrongly.
-  std::string text(1, ' ');
-  text += std::to_string(n);
-  return text;
-}
+inline std::string NumberText(int n) { return " " + std::to_string(n); }
 
 }  // namespace adq
