@@ -149,12 +149,18 @@ void ScreenRenderer::Advance(int column) {
 }
 
 char* ScreenRenderer::PaintRun(const PageCell* cells, int count, Pen& pen, char* out) {
+  // Both colours as one number, so that each cell's are compared in one go;
+  // the pen's are set together, so either both are known or neither.
+  const auto colours = [](int foreground, int background) { return foreground < 0 ? -1 : foreground | background << 8; };
   Pen local = pen;  // in registers, for the reason the writers take a char*
+  int local_colours = colours(local.foreground, local.background);
   for (int i = 0; i < count; ++i) {
     const PageCell& cell = cells[i];
-    if (local.foreground != cell.foreground || local.background != cell.background) {
+    const int cell_colours = colours(cell.foreground, cell.background);
+    if (cell_colours != local_colours) {
       out = Put(out, ColourChange(local, cell));
       local = {cell.foreground, cell.background};
+      local_colours = cell_colours;
     }
     out = Put(out, kCp437Utf8[cell.character]);
   }
