@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "console/pc_keyboard.h"
+
 namespace adq {
 namespace {
 
@@ -135,14 +137,7 @@ constexpr FunctionRow kScoRows[] = {
     {"wxyz@[\\]^_`{", kCtrl | kShift},
 };
 
-// ESC and a character: Alt and that key, laid out as the PC keyboard's rows.
-struct ScanRow {
-  std::string_view keys;
-  Byte first_code;
-};
-constexpr ScanRow kAltRows[] = {
-    {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"1234567890-=", 120},
-};
+// ESC and a character: Alt and that key.
 struct AltControl {
   Byte byte;
   Byte code;
@@ -155,11 +150,7 @@ constexpr AltControl kAltControls[] = {
 
 // 0 for a byte without an Alt code.
 Byte AltCode(Byte byte) {
-  const Byte upper = byte >= 'a' && byte <= 'z' ? static_cast<Byte>(byte - 'a' + 'A') : byte;
-  for (const ScanRow& row : kAltRows) {
-    const std::size_t at = row.keys.find(static_cast<char>(upper));
-    if (at != std::string_view::npos) return static_cast<Byte>(row.first_code + at);
-  }
+  if (const Byte code = AltScanCode(static_cast<char>(byte))) return code;
   for (const AltControl& control : kAltControls) {
     if (control.byte == byte) return control.code;
   }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "console/pc_keyboard.h"
+
 namespace adq {
 namespace {
 
@@ -32,19 +34,12 @@ constexpr NamedKey kNamedKeys[] = {
     {VK_ESCAPE, 0, 0, 0, 1},
 };
 
-// Alt and a letter, digit, '-' or '=': the key's place on the PC keyboard.
-struct ScanRow {
-  std::string_view keys;
-  Byte first_code;
-};
-constexpr ScanRow kAltRows[] = {
-    {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"1234567890", 120},
-};
+// The keys whose Alt code is not named by their virtual-key code.
 struct AltKey {
   WORD virtual_key;
-  Byte code;
+  char key;
 };
-constexpr AltKey kAltKeys[] = {{VK_OEM_MINUS, 130}, {VK_OEM_PLUS, 131}};
+constexpr AltKey kAltKeys[] = {{VK_OEM_MINUS, '-'}, {VK_OEM_PLUS, '='}};
 
 constexpr DWORD kAlt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr DWORD kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
@@ -60,16 +55,13 @@ Byte NamedCode(const NamedKey& key, DWORD state) {
 
 // 0 for a key without an Alt code.
 Byte AltCode(WORD virtual_key) {
-  if (virtual_key <= 0xff) {
-    const char name = static_cast<char>(virtual_key);  // 'A'-'Z' and '0'-'9' are their own codes
-    for (const ScanRow& row : kAltRows) {
-      const std::size_t at = row.keys.find(name);
-      if (at != std::string_view::npos) return static_cast<Byte>(row.first_code + at);
-    }
+  // 'A'-'Z' and '0'-'9' are their own virtual-key codes.
+  if ((virtual_key >= 'A' && virtual_key <= 'Z') || (virtual_key >= '0' && virtual_key <= '9')) {
+    return AltScanCode(static_cast<char>(virtual_key));
   }
   const auto* it = std::find_if(std::begin(kAltKeys), std::end(kAltKeys),
                                 [&](const AltKey& key) { return key.virtual_key == virtual_key; });
-  return it == std::end(kAltKeys) ? 0 : it->code;
+  return it == std::end(kAltKeys) ? 0 : AltScanCode(it->key);
 }
 
 }  // namespace
