@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "pty_terminal.h"
+#include "testing/pty_terminal.h"
 
 namespace {
 

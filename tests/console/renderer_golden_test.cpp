@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_renderer.h"
+#include "console/terminal/screen_renderer.h"
 
 namespace adq {
 namespace {

@@ -1,6 +1,6 @@
 // The bytes the renderer sends: exact for small changes, and for whole runs
 // of edits checked by what libvterm shows after reading them.
-#include "console/screen_renderer.h"
+#include "console/terminal/screen_renderer.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/ansi_colors.h"
+#include "console/terminal/ansi_colors.h"
 #include "console/cp437.h"
 
 namespace adq {

@@ -1,5 +1,5 @@
 // The notice shown instead of the page on a terminal too small for it.
-#include "console/size_notice.h"
+#include "console/terminal/size_notice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Raw mode on a real pseudo-terminal, and giving the terminal back.
-#include "console/terminal_modes.h"
+#include "console/terminal/terminal_modes.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/terminal_undo.h"
+#include "console/terminal/terminal_undo.h"
 
 namespace adq {
 namespace {

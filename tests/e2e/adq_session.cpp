@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "console/cp437.h"
-#include "console/memory_console.h"
+#include "testing/memory_console.h"
 #include "questionnaire/questionnaire.h"
 
 namespace adq::e2e {

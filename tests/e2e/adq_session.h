@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "pty_terminal.h"
+#include "testing/pty_terminal.h"
 
 namespace adq::e2e {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pty_terminal.h"
+#include "testing/pty_terminal.h"
 
 namespace adq::e2e {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/memory_console.h"
+#include "testing/memory_console.h"
 
 namespace adq::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
+#include "testing/memory_console.h"
 #include "questionnaire/questionnaire.h"
 
 namespace adq::testing {

@@ -1,6 +1,6 @@
 // The Windows console's key events as keys: the same keys the terminal
 // console gives, Ctrl+C and F10 included.
-#include "console/windows_keys.h"
+#include "console/windows/windows_keys.h"
 
 #include <gtest/gtest.h>
 

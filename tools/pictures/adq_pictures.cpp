@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pty_terminal.h"
+#include "testing/pty_terminal.h"
 #include "svg_page.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
-#include "pty_terminal.h"
+#include "testing/memory_console.h"
+#include "testing/pty_terminal.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/screens/screens.h"
 

@@ -1,8 +1,8 @@
-#include "console/terminal_modes.h"
+#include "console/terminal/terminal_modes.h"
 
 #include <sys/ioctl.h>
 
-#include "console/terminal_undo.h"
+#include "console/terminal/terminal_undo.h"
 
 namespace adq {
 

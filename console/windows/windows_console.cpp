@@ -1,4 +1,4 @@
-#include "console/windows_console.h"
+#include "console/windows/windows_console.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 
 #include "console/cp437.h"
 #include "console/platform_console.h"
-#include "console/windows_keys.h"
+#include "console/windows/windows_keys.h"
 
 namespace adq {
 namespace {
@@ -70,10 +70,6 @@ WindowsConsole::WindowsConsole(const FoundConsole& found) : found_(found) {
   CONSOLE_CURSOR_INFO hidden = found_.cursor;
   hidden.bVisible = FALSE;
   SetConsoleCursorInfo(found_.output, &hidden);
-  for (CHAR_INFO& cell : page_) {
-    cell.Char.UnicodeChar = L' ';
-    cell.Attributes = attribute_;
-  }
 }
 
 WindowsConsole::~WindowsConsole() {
@@ -81,44 +77,22 @@ WindowsConsole::~WindowsConsole() {
   SetConsoleCtrlHandler(OnControlEvent, FALSE);
 }
 
-void WindowsConsole::BeginOperation() {
-  // The abort routine's own steps run to the end.
-  if (in_abort_) return;
-  ReadWaitingInput();
-  if (abort_pending_) {
-    abort_pending_ = false;
-    RunAbortRoutine();
-  }
-}
-
-void WindowsConsole::RunAbortRoutine() {
-  in_abort_ = true;
-  abort_routine_();
-  in_abort_ = false;
-}
-
-void WindowsConsole::ReadWaitingInput() {
-  std::vector<Key> keys;
-  for (;;) {
+void WindowsConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) {
+  while (keys.size() < most) {
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(found_.input, &waiting)) LoseConsole("read the console's input");
     if (waiting == 0) break;
+    // An event makes at most one key, but for its repeats: the repeats of a
+    // held key past the queue's room are dropped.
     INPUT_RECORD records[64];
+    const DWORD wanted = std::min<DWORD>({waiting, static_cast<DWORD>(std::size(records)),
+                                          static_cast<DWORD>(most - keys.size())});
     DWORD read = 0;
-    if (!ReadConsoleInputW(found_.input, records, std::min(waiting, static_cast<DWORD>(std::size(records))), &read)) {
-      LoseConsole("read the console's input");
-    }
+    if (!ReadConsoleInputW(found_.input, records, wanted, &read)) LoseConsole("read the console's input");
     for (DWORD i = 0; i < read; ++i) {
       if (records[i].EventType == KEY_EVENT) AppendKeys(records[i].Event.KeyEvent, keys);
     }
-  }
-  for (Key& key : keys) {
-    // Once trapped, F10 never reaches the queue.
-    if (abort_routine_ && IsAbortKey(key)) {
-      abort_pending_ = true;
-    } else {
-      queue_.push_back(std::move(key));
-    }
+    if (keys.size() > most) keys.resize(most);
   }
 }
 
@@ -126,19 +100,26 @@ void WindowsConsole::WaitForInput() {
   if (WaitForSingleObject(found_.input, INFINITE) != WAIT_OBJECT_0) LoseConsole("wait for the console's input");
 }
 
-void WindowsConsole::Flush() {
+void WindowsConsole::ShowPage() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(found_.output, &info)) LoseConsole("draw on the console");
   const COORD origin{info.srWindow.Left, info.srWindow.Top};
   if (origin.X != origin_.X || origin.Y != origin_.Y) shown_known_ = false;
   origin_ = origin;
 
+  const Page& page = CurrentPage();
+  for (std::size_t at = 0; at < cells_.size(); ++at) {
+    const PageCell& cell = page.cells[at];
+    cells_[at].Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(cell.character));
+    cells_[at].Attributes = Attribute(cell.foreground, cell.background);
+  }
+
   // The rectangle around every changed cell, in one write.
   int top = kScreenRows, bottom = -1, left = kScreenColumns, right = -1;
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
       const std::size_t at = static_cast<std::size_t>(row * kScreenColumns + column);
-      if (shown_known_ && SameCell(page_[at], shown_[at])) continue;
+      if (shown_known_ && SameCell(cells_[at], shown_[at])) continue;
       top = std::min(top, row);
       bottom = std::max(bottom, row);
       left = std::min(left, column);
@@ -148,15 +129,15 @@ void WindowsConsole::Flush() {
   if (bottom < 0) return;
   SMALL_RECT region{static_cast<SHORT>(origin_.X + left), static_cast<SHORT>(origin_.Y + top),
                     static_cast<SHORT>(origin_.X + right), static_cast<SHORT>(origin_.Y + bottom)};
-  WriteConsoleOutputW(found_.output, page_.data(), COORD{kScreenColumns, kScreenRows},
+  WriteConsoleOutputW(found_.output, cells_.data(), COORD{kScreenColumns, kScreenRows},
                       COORD{static_cast<SHORT>(left), static_cast<SHORT>(top)}, &region);
-  shown_ = page_;
+  shown_ = cells_;
   shown_known_ = true;
 }
 
 void WindowsConsole::PlaceCursor() {
-  SetConsoleCursorPosition(found_.output, COORD{static_cast<SHORT>(origin_.X + cursor_column_ - 1),
-                                                static_cast<SHORT>(origin_.Y + cursor_row_ - 1)});
+  SetConsoleCursorPosition(found_.output, COORD{static_cast<SHORT>(origin_.X + CursorColumn() - 1),
+                                                static_cast<SHORT>(origin_.Y + CursorRow() - 1)});
 }
 
 void WindowsConsole::LoseConsole(const char* what) {
@@ -165,70 +146,8 @@ void WindowsConsole::LoseConsole(const char* what) {
   std::exit(1);
 }
 
-void WindowsConsole::ClearScreen() {
-  BeginOperation();
-  for (CHAR_INFO& cell : page_) {
-    cell.Char.UnicodeChar = L' ';
-    cell.Attributes = attribute_;
-  }
-  cursor_row_ = 1;
-  cursor_column_ = 1;
-}
-
-void WindowsConsole::SetColor(int foreground, int background) {
-  BeginOperation();
-  attribute_ = Attribute(foreground, background);
-}
-
-void WindowsConsole::MoveCursor(int row, int column) {
-  BeginOperation();
-  cursor_row_ = row;
-  cursor_column_ = column;
-}
-
-void WindowsConsole::PutText(std::string_view text) {
-  BeginOperation();
-  for (char c : text) {
-    // Past column 80 nothing is written: the line never wraps.
-    if (cursor_row_ >= 1 && cursor_row_ <= kScreenRows && cursor_column_ >= 1 &&
-        cursor_column_ <= kScreenColumns) {
-      CHAR_INFO& cell = page_[static_cast<std::size_t>((cursor_row_ - 1) * kScreenColumns + cursor_column_ - 1)];
-      cell.Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(static_cast<unsigned char>(c)));
-      cell.Attributes = attribute_;
-    }
-    ++cursor_column_;
-  }
-}
-
-Key WindowsConsole::PollKey() {
-  BeginOperation();
-  if (queue_.empty()) {
-    // Nothing to do until a key comes: show the page and sleep.
-    Flush();
-    WaitForInput();
-    ReadWaitingInput();
-  }
-  while (!queue_.empty()) {
-    Key key = std::move(queue_.front());
-    queue_.pop_front();
-    // An F10 typed before the trap was armed is taken by the trap now.
-    if (abort_routine_ && IsAbortKey(key)) {
-      RunAbortRoutine();
-      continue;
-    }
-    return key;
-  }
-  // A trapped F10 that came while waiting runs at the next operation.
-  return {};
-}
-
-void WindowsConsole::TrapAbortKey(AbortRoutine routine) {
-  BeginOperation();
-  abort_routine_ = std::move(routine);
-}
-
-void WindowsConsole::EndProgram() {
-  Flush();
+void WindowsConsole::End() {
+  ShowPage();
   PlaceCursor();
   if (g_taken_over.exchange(false)) found_.Restore();
   std::exit(0);

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dec_modes.h"
+#include "testing/dec_modes.h"
 
 struct VTerm;
 struct VTermScreen;

@@ -1,4 +1,4 @@
-#include "console/size_notice.h"
+#include "console/terminal/size_notice.h"
 
 #include <string_view>
 #include <vector>

@@ -2,18 +2,17 @@
 // sequences, keys decoded from what the terminal sends.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/key_decoder.h"
+#include "console/console_core.h"
+#include "console/terminal/key_decoder.h"
 #include "console/page.h"
-#include "console/screen_renderer.h"
+#include "console/terminal/screen_renderer.h"
 
 namespace adq {
 
-class TerminalConsole : public Console {
+class TerminalConsole : public ConsoleCore {
  public:
   // Takes over the terminal on `input` and `output` (both terminals, signal
   // handlers installed).
@@ -22,28 +21,26 @@ class TerminalConsole : public Console {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  void ClearScreen() override;
-  void SetColor(int foreground, int background) override;
-  void MoveCursor(int row, int column) override;
-  void PutText(std::string_view text) override;
-  Key PollKey() override;
-  void TrapAbortKey(AbortRoutine routine) override;
-  [[noreturn]] void EndProgram() override;
-
  private:
-  // At the start of every operation: a signal ends the program, typed keys
-  // are taken in (when `read_keys`), a trapped F10 runs the abort routine.
-  void BeginOperation(bool read_keys);
-  void RunAbort();
-  bool TakeQueuedKey(Key& key);
+  // The platform's part of the console.
+  void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override;
+  void ShowPage() override;
+  // Blocks until the terminal, a signal or the decoder's deadline wakes it.
+  void WaitForInput() override;
+  [[noreturn]] void End() override;
+  // A look at the terminal between two steps of a drawing, so that F10 ends
+  // it there; at most every kInputCheckInterval, as a screen is drawn in
+  // memory in less than that and a poll(2) each time would cost more than
+  // the drawing.
+  bool LookForInputWhileDrawing() override;
+  // Under the size notice nothing is taken as an answer.
+  bool AcceptsKeys() const override { return page_fits_; }
+  // A termination signal ends the program at the next operation.
+  void BeginStep() override;
 
   // Input.
-  void ReadKeysWaiting();
-  void ReadKeys();
-  void ExpireKeys();
-  void Accept();
-  // Blocks until the terminal, a signal or the decoder's deadline wakes it.
-  void Wait();
+  void ReadKeys(std::vector<Key>& keys, std::size_t most);
+  void ExpireKeys(std::vector<Key>& keys);
   // Resize, stop and continue, as the signal flags tell.
   void HandleSignals();
 
@@ -53,7 +50,6 @@ class TerminalConsole : public Console {
   // Clears the terminal and shows the page whole, or the notice when the
   // page does not fit.
   void Repaint();
-  void Flush();
   void Send();
   // Restores the terminal with the cursor where it should stand last.
   void GiveBack(std::string last_output);
@@ -61,12 +57,6 @@ class TerminalConsole : public Console {
 
   int input_;
   int output_;
-
-  Page page_;
-  int foreground_ = kLightGrey;
-  int background_ = kBlack;
-  int cursor_row_ = 1;
-  int cursor_column_ = 1;
 
   ScreenRenderer renderer_;
   std::string pending_output_;
@@ -78,11 +68,6 @@ class TerminalConsole : public Console {
   // Keys typed before raw mode, still to read: their Enter came as line feed.
   std::size_t cooked_bytes_left_ = 0;
   KeyDecoder decoder_;
-  std::vector<Key> decoded_;
-  std::deque<Key> queue_;
-  AbortRoutine abort_routine_;
-  bool abort_pending_ = false;
-  bool in_abort_ = false;
 };
 
 }  // namespace adq

@@ -27,7 +27,7 @@
 // Each screen goes out in one write: operations draw into a page in memory,
 // and the differences from what the terminal shows are sent when the program
 // waits for a key and at the end.
-#include "console/terminal_console.h"
+#include "console/terminal/terminal_console.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -37,11 +37,11 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "console/fd_io.h"
-#include "console/signals.h"
-#include "console/size_notice.h"
-#include "console/terminal_modes.h"
-#include "console/terminal_undo.h"
+#include "console/terminal/fd_io.h"
+#include "console/terminal/signals.h"
+#include "console/terminal/size_notice.h"
+#include "console/terminal/terminal_modes.h"
+#include "console/terminal/terminal_undo.h"
 
 namespace adq {
 namespace {
@@ -54,10 +54,7 @@ std::string CursorToRow(int row) { return "\x1b[" + std::to_string(row) + "H"; }
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(int input, int output) : input_(input), output_(output) {
-  for (PageCell& cell : page_.cells) cell = {' ', kLightGrey, kBlack};
-  TakeTerminal();
-}
+TerminalConsole::TerminalConsole(int input, int output) : input_(input), output_(output) { TakeTerminal(); }
 
 TerminalConsole::~TerminalConsole() {
   if (!g_terminal_undo.Empty()) GiveBack({});
@@ -110,109 +107,19 @@ void TerminalConsole::HandleSignals() {
   }
 }
 
-// Operations.
-
-void TerminalConsole::BeginOperation(bool read_keys) {
+void TerminalConsole::BeginStep() {
   if (const int signal = PendingTermination()) DieBy(signal);
-  // The abort routine's own steps run to the end.
-  if (in_abort_) return;
-  if (read_keys) ReadKeysWaiting();
-  if (abort_pending_) RunAbort();
 }
 
-void TerminalConsole::RunAbort() {
-  abort_pending_ = false;
-  in_abort_ = true;
-  abort_routine_();
-  in_abort_ = false;
+bool TerminalConsole::LookForInputWhileDrawing() {
+  return KeyDecoder::Clock::now() - last_input_check_ >= kInputCheckInterval;
 }
 
-void TerminalConsole::ClearScreen() {
-  BeginOperation(false);
-  const PageCell blank{' ', static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
-  for (PageCell& cell : page_.cells) cell = blank;
-  cursor_row_ = 1;
-  cursor_column_ = 1;
-}
-
-void TerminalConsole::SetColor(int foreground, int background) {
-  BeginOperation(false);
-  foreground_ = foreground & 15;
-  background_ = background & 15;
-}
-
-void TerminalConsole::MoveCursor(int row, int column) {
-  // A look at the terminal between two steps of a drawing, so that F10 ends
-  // it there; at most every kInputCheckInterval, as a screen is drawn in
-  // memory in less than that and a poll(2) each time would cost more than
-  // the drawing.
-  BeginOperation(KeyDecoder::Clock::now() - last_input_check_ >= kInputCheckInterval);
-  cursor_row_ = row;
-  cursor_column_ = column;
-}
-
-void TerminalConsole::PutText(std::string_view text) {
-  BeginOperation(false);
-  // Only the part that falls on the page is written, clipped once rather
-  // than cell by cell: past column 80 nothing is written, the line never
-  // wraps.
-  const long long start = cursor_column_;
-  const long long end = start + static_cast<long long>(text.size());  // past the last character
-  if (cursor_row_ >= 1 && cursor_row_ <= kScreenRows) {
-    const auto foreground = static_cast<std::uint8_t>(foreground_);
-    const auto background = static_cast<std::uint8_t>(background_);
-    PageCell* row = &page_.At(cursor_row_, 1);
-    for (long long column = std::max(start, 1LL); column < std::min(end, kScreenColumns + 1LL); ++column) {
-      row[column - 1] = {static_cast<unsigned char>(text[static_cast<std::size_t>(column - start)]), foreground, background};
-    }
-  }
-  cursor_column_ = static_cast<int>(end);
-}
-
-bool TerminalConsole::TakeQueuedKey(Key& key) {
-  // Under the size notice nothing is taken as an answer.
-  if (!page_fits_) return false;
-  while (!queue_.empty()) {
-    key = std::move(queue_.front());
-    queue_.pop_front();
-    // An F10 typed before the trap was armed is taken by the trap now.
-    if (abort_routine_ && IsAbortKey(key)) {
-      RunAbort();
-      continue;
-    }
-    return true;
-  }
-  return false;
-}
-
-Key TerminalConsole::PollKey() {
-  BeginOperation(true);
-  HandleSignals();
-  Key key;
-  if (TakeQueuedKey(key)) return key;
-
-  Flush();
-  Wait();
-  if (const int signal = PendingTermination()) DieBy(signal);
-  HandleSignals();
-  if (abort_pending_ && !in_abort_) RunAbort();
-  if (TakeQueuedKey(key)) return key;
-  // Woken by a resize, a lone Escape settling, a sequence dropped: the
-  // caller polls again and waits again.
-  return {};
-}
-
-void TerminalConsole::TrapAbortKey(AbortRoutine routine) {
-  BeginOperation(false);
-  abort_routine_ = std::move(routine);
-}
-
-void TerminalConsole::EndProgram() {
-  if (const int signal = PendingTermination()) DieBy(signal);
+void TerminalConsole::End() {
   std::string last = std::move(pending_output_);
   if (page_fits_) {
-    renderer_.Render(page_, last);
-    renderer_.MoveCursor(cursor_row_, cursor_column_, last);
+    renderer_.Render(CurrentPage(), last);
+    renderer_.MoveCursor(CursorRow(), CursorColumn(), last);
   } else {
     // The page can't be shown: the shell goes on below the notice.
     last += CursorToRow(notice_next_row_);
@@ -223,28 +130,33 @@ void TerminalConsole::EndProgram() {
 
 // Input.
 
-void TerminalConsole::ReadKeysWaiting() {
+void TerminalConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) {
+  // A resize first: keys that came with it were typed at the new size.
+  HandleSignals();
   last_input_check_ = KeyDecoder::Clock::now();
   pollfd terminal{input_, POLLIN, 0};
   if (poll(&terminal, 1, 0) > 0) {
     if (terminal.revents & POLLIN) {
-      ReadKeys();
+      ReadKeys(keys, most);
     } else if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) {
       DieBy(SIGHUP);
     }
   }
-  ExpireKeys();
+  ExpireKeys(keys);
 }
 
-void TerminalConsole::ReadKeys() {
+void TerminalConsole::ReadKeys(std::vector<Key>& keys, std::size_t most) {
+  // A byte completes at most one key and a settling Escape makes one more,
+  // so reading one byte fewer than there is room for never overfills.
   char bytes[256];
-  const ssize_t count = read(input_, bytes, sizeof bytes);
+  const std::size_t wanted = std::min(sizeof bytes, most - 1);
+  if (wanted == 0) return;
+  const ssize_t count = read(input_, bytes, wanted);
   if (count > 0) {
     for (ssize_t i = 0; i < count && cooked_bytes_left_ > 0; ++i, --cooked_bytes_left_) {
       if (bytes[i] == '\n') bytes[i] = kEnterKey;
     }
-    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), KeyDecoder::Clock::now(), decoded_);
-    Accept();
+    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), KeyDecoder::Clock::now(), keys);
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
     // End of input, or the terminal is gone (window closed, connection
     // dropped): as if hung up.
@@ -252,27 +164,15 @@ void TerminalConsole::ReadKeys() {
   }
 }
 
-void TerminalConsole::ExpireKeys() {
+void TerminalConsole::ExpireKeys(std::vector<Key>& keys) {
   const auto deadline = decoder_.Deadline();
   if (!deadline) return;
   const auto now = KeyDecoder::Clock::now();
   if (now < *deadline) return;
-  decoder_.Expire(now, decoded_);
-  Accept();
+  decoder_.Expire(now, keys);
 }
 
-void TerminalConsole::Accept() {
-  for (Key& key : decoded_) {
-    if (abort_routine_ && IsAbortKey(key)) {
-      abort_pending_ = true;
-    } else if (page_fits_) {
-      queue_.push_back(std::move(key));
-    }
-  }
-  decoded_.clear();
-}
-
-void TerminalConsole::Wait() {
+void TerminalConsole::WaitForInput() {
   int timeout_ms = -1;
   if (const auto deadline = decoder_.Deadline()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - KeyDecoder::Clock::now());
@@ -280,25 +180,15 @@ void TerminalConsole::Wait() {
   }
   pollfd waiting[] = {{input_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
   const int ready = poll(waiting, 2, timeout_ms);
-  last_input_check_ = KeyDecoder::Clock::now();
-  if (ready < 0) return;  // EINTR: the caller looks at the flags
-  if (waiting[1].revents != 0) {
-    // A resize first: keys that came with it were typed at the new size.
-    DrainSignalWake();
-    HandleSignals();
-  }
-  if (waiting[0].revents & POLLIN) {
-    ReadKeys();
-  } else if (waiting[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-    DieBy(SIGHUP);
-  }
-  ExpireKeys();
+  if (ready > 0 && waiting[1].revents != 0) DrainSignalWake();
+  // A termination that woke the wait ends the program before any key.
+  if (const int signal = PendingTermination()) DieBy(signal);
 }
 
 // Output.
 
-void TerminalConsole::Flush() {
-  if (page_fits_) renderer_.Render(page_, pending_output_);
+void TerminalConsole::ShowPage() {
+  if (page_fits_) renderer_.Render(CurrentPage(), pending_output_);
   Send();
 }
 

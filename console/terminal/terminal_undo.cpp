@@ -1,8 +1,8 @@
-#include "console/terminal_undo.h"
+#include "console/terminal/terminal_undo.h"
 
 #include <cstring>
 
-#include "console/fd_io.h"
+#include "console/terminal/fd_io.h"
 
 namespace adq {
 

@@ -8,10 +8,9 @@
 #include <windows.h>
 
 #include <array>
-#include <deque>
 #include <optional>
 
-#include "console/console.h"
+#include "console/console_core.h"
 
 namespace adq {
 
@@ -28,7 +27,7 @@ struct FoundConsole {
   void Restore() const;
 };
 
-class WindowsConsole : public Console {
+class WindowsConsole : public ConsoleCore {
  public:
   // Takes the console over: raw keys, Ctrl+C a key, the cursor hidden.
   explicit WindowsConsole(const FoundConsole& found);
@@ -36,43 +35,24 @@ class WindowsConsole : public Console {
   WindowsConsole(const WindowsConsole&) = delete;
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
-  void ClearScreen() override;
-  void SetColor(int foreground, int background) override;
-  void MoveCursor(int row, int column) override;
-  void PutText(std::string_view text) override;
-  // Waits, without using the processor, for input when no key is queued;
-  // returns empty when what came was no key.
-  Key PollKey() override;
-  void TrapAbortKey(AbortRoutine routine) override;
-  [[noreturn]] void EndProgram() override;
-
  private:
-  using Page = std::array<CHAR_INFO, kScreenRows * kScreenColumns>;
+  using Cells = std::array<CHAR_INFO, kScreenRows * kScreenColumns>;
 
-  // Called at the start of every operation: the point between two steps.
-  void BeginOperation();
-  void RunAbortRoutine();
-  // Takes every input event already waiting, without blocking.
-  void ReadWaitingInput();
-  void WaitForInput();
+  // Takes input events already waiting, without blocking.
+  void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override;
   // Writes the cells that differ from what is shown.
-  void Flush();
+  void ShowPage() override;
+  void WaitForInput() override;
+  [[noreturn]] void End() override;
+
   void PlaceCursor();
   [[noreturn]] void LoseConsole(const char* what);
 
   FoundConsole found_;
-  Page page_{};
-  Page shown_{};
+  Cells cells_{};
+  Cells shown_{};
   bool shown_known_ = false;  // false until drawn, and after the window moves
   COORD origin_{0, 0};        // the window's top-left in the screen buffer
-  WORD attribute_ = 0x07;
-  int cursor_row_ = 1;
-  int cursor_column_ = 1;
-
-  std::deque<Key> queue_;
-  AbortRoutine abort_routine_;
-  bool abort_pending_ = false;
-  bool in_abort_ = false;
 };
 
 }  // namespace adq

@@ -1,9 +1,9 @@
-#include "console/screen_renderer.h"
+#include "console/terminal/screen_renderer.h"
 
 #include <cstring>
 #include <type_traits>
 
-#include "console/ansi_colors.h"
+#include "console/terminal/ansi_colors.h"
 #include "console/cp437.h"
 
 namespace adq {

@@ -1,4 +1,4 @@
-#include "console/fd_io.h"
+#include "console/terminal/fd_io.h"
 
 #include <errno.h>
 #include <poll.h>

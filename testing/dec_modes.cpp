@@ -1,4 +1,4 @@
-#include "dec_modes.h"
+#include "testing/dec_modes.h"
 
 #include <cstdlib>
 

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "console/fd_io.h"
+#include "console/terminal/fd_io.h"
 #include "console/platform_console.h"
-#include "console/signals.h"
-#include "console/terminal_console.h"
+#include "console/terminal/signals.h"
+#include "console/terminal/terminal_console.h"
 
 namespace adq {
 

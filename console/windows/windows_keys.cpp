@@ -1,7 +1,7 @@
 // Named keys by virtual-key code, each with its PC scan codes per modifier;
 // Alt with a character by the PC keyboard's rows; everything else is the
 // character the console made of the press.
-#include "console/windows_keys.h"
+#include "console/windows/windows_keys.h"
 
 #include <algorithm>
 #include <iterator>

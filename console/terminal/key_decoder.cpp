@@ -1,7 +1,7 @@
 // A small tokenizer splits the input into plain bytes, Escape-prefixed
 // tokens, CSI and SS3 sequences and UTF-8 characters; tables then map each
 // finished sequence to a named key with modifiers, and that to a scan code.
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "console/ansi_colors.h"
+#include "console/terminal/ansi_colors.h"
 
 namespace adq {
 namespace {

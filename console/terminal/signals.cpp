@@ -1,11 +1,11 @@
-#include "console/signals.h"
+#include "console/terminal/signals.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include "console/terminal_undo.h"
+#include "console/terminal/terminal_undo.h"
 
 namespace adq {
 namespace {

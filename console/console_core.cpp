@@ -1,0 +1,129 @@
+#include "console/console_core.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace adq {
+
+ConsoleCore::ConsoleCore() { incoming_.reserve(kKeyQueueCapacity); }
+
+// The point between two steps of the program.
+void ConsoleCore::BeginOperation(bool look_for_input) {
+  if (!in_abort_) {
+    if (look_for_input || LookForInputWhileDrawing()) TakeInput();
+    if (abort_pending_) RunAbort();
+  }
+  BeginStep();
+}
+
+void ConsoleCore::TakeInput() {
+  // Under a page that is not shown every key is dropped anyway: take all
+  // there is, or the platform's input would stay ready and a wait would spin.
+  const bool accepting = AcceptsKeys();
+  if (accepting && queue_.size() > kKeyQueueCapacity / 2) return;
+  const std::size_t room = accepting ? kKeyQueueCapacity - queue_.size() : kKeyQueueCapacity;
+  incoming_.clear();
+  TakeWaitingInput(incoming_, room);
+  // Taking input may have changed what is shown (a resize read with it).
+  const bool accepted = AcceptsKeys();
+  for (Key& key : incoming_) {
+    if (abort_routine_ && IsAbortKey(key)) {
+      abort_pending_ = true;
+    } else if (accepted && queue_.size() < kKeyQueueCapacity) {
+      queue_.push_back(std::move(key));
+    }
+  }
+  incoming_.clear();
+}
+
+bool ConsoleCore::TakeQueuedKey(Key& key) {
+  if (!AcceptsKeys()) return false;
+  while (!queue_.empty()) {
+    key = std::move(queue_.front());
+    queue_.pop_front();
+    // An F10 typed before the trap was armed is taken by the trap now.
+    if (abort_routine_ && IsAbortKey(key)) {
+      RunAbort();
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+void ConsoleCore::RunAbort() {
+  abort_pending_ = false;
+  in_abort_ = true;
+  abort_routine_();
+  in_abort_ = false;
+}
+
+void ConsoleCore::ClearScreen() {
+  BeginOperation(false);
+  const PageCell blank{' ', static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
+  page_.cells.fill(blank);
+  cursor_row_ = 1;
+  cursor_column_ = 1;
+  cursor_visible_ = false;
+}
+
+void ConsoleCore::SetColor(int foreground, int background) {
+  BeginOperation(false);
+  foreground_ = foreground & 15;
+  background_ = background & 15;
+}
+
+void ConsoleCore::MoveCursor(int row, int column) {
+  BeginOperation(false);
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void ConsoleCore::PutText(std::string_view text) {
+  BeginOperation(false);
+  // Only the part that falls on the page is written, clipped once rather
+  // than cell by cell: past column 80 nothing is written, the line never
+  // wraps.
+  const long long start = cursor_column_;
+  const long long end = start + static_cast<long long>(text.size());  // past the last character
+  if (cursor_row_ >= 1 && cursor_row_ <= kScreenRows) {
+    const auto foreground = static_cast<std::uint8_t>(foreground_);
+    const auto background = static_cast<std::uint8_t>(background_);
+    PageCell* row = &page_.At(cursor_row_, 1);
+    for (long long column = std::max(start, 1LL); column < std::min(end, kScreenColumns + 1LL); ++column) {
+      row[column - 1] = {static_cast<unsigned char>(text[static_cast<std::size_t>(column - start)]), foreground,
+                         background};
+    }
+  }
+  cursor_column_ = static_cast<int>(end);
+}
+
+Key ConsoleCore::PollKey() {
+  BeginOperation(true);
+  Key key;
+  if (TakeQueuedKey(key)) return key;
+
+  // Nothing to do until something comes: show the page and sleep.
+  ShowPage();
+  WaitForInput();
+  TakeInput();
+  if (abort_pending_ && !in_abort_) RunAbort();
+  if (TakeQueuedKey(key)) return key;
+  // Woken by something that was no key (a resize, a lone Escape settling):
+  // the caller polls again and waits again.
+  return {};
+}
+
+void ConsoleCore::TrapAbortKey(AbortRoutine routine) {
+  BeginOperation(false);
+  abort_routine_ = std::move(routine);
+}
+
+void ConsoleCore::EndProgram() {
+  BeginStep();
+  cursor_visible_ = true;
+  End();
+  std::abort();  // not reached: End does not return
+}
+
+}  // namespace adq

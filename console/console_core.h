@@ -1,0 +1,110 @@
+// What every console shares, written once: the page of cells with its
+// colours and cursor, PutText's clipping, the key queue and the F10 trap with
+// its timing. A platform derives from ConsoleCore and supplies only what
+// differs: taking the input that is waiting, waiting for input, showing the
+// page, ending.
+//
+// The trap's rules, for every platform alike:
+// - Input is looked for at the start of every operation (as often as the
+//   platform's LookForInputWhileDrawing allows) and always by PollKey, so an
+//   F10 typed while a screen is drawn is seen between two of its steps.
+// - Once TrapAbortKey has run, an F10 seen never joins the queue: the abort
+//   routine runs at the start of the next operation, before it does anything,
+//   or at once inside PollKey.
+// - An F10 typed before the trap was armed, still queued when PollKey reaches
+//   it, goes to the trap too: after TrapAbortKey, PollKey never returns F10.
+// - The abort routine's own operations run to the end; it is run once.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+#include "console/console.h"
+#include "console/page.h"
+
+namespace adq {
+
+class ConsoleCore : public Console {
+ public:
+  // The most keys held typed ahead. Input is taken from the platform only
+  // while the queue is at most half full, and never more than it has room
+  // for; the rest waits where the platform keeps it (the terminal's kernel
+  // buffer, the Windows console's input buffer, the BIOS's), so a paste of
+  // any size costs no memory here and is answered key by key in order.
+  static constexpr std::size_t kKeyQueueCapacity = 256;
+
+  void ClearScreen() final;
+  void SetColor(int foreground, int background) final;
+  void MoveCursor(int row, int column) final;
+  void PutText(std::string_view text) final;
+  // Unlike a bare poll, this waits, without using the processor, until a key
+  // or an event arrives when no key is queued: a caller that polls in a loop
+  // would otherwise keep a processor busy while the user reads. It may still
+  // return empty (an event that was no key), and the trap runs as soon as an
+  // F10 arrives, so to the caller it behaves as a poll.
+  Key PollKey() final;
+  void TrapAbortKey(AbortRoutine routine) final;
+  [[noreturn]] void EndProgram() final;
+
+  const Page& CurrentPage() const { return page_; }
+  int CursorRow() const { return cursor_row_; }
+  int CursorColumn() const { return cursor_column_; }
+  bool CursorVisible() const { return cursor_visible_; }
+  std::size_t KeysWaiting() const { return queue_.size(); }
+  bool Trapped() const { return static_cast<bool>(abort_routine_); }
+
+ protected:
+  ConsoleCore();
+
+  // What a platform supplies.
+
+  // Appends to `keys` at most `most` keys (most >= 1) made of input that is
+  // already waiting, without blocking. Input it does not take stays where it
+  // is for the next call.
+  virtual void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) = 0;
+  // Shows the page, before PollKey waits.
+  virtual void ShowPage() = 0;
+  // Blocks until input or an event may have arrived, using no processor
+  // time; it may return with nothing to take.
+  virtual void WaitForInput() = 0;
+  // Shows the page as it stands with the cursor shown at CursorRow and
+  // CursorColumn, gives the console back as it was found, and ends the
+  // process with status 0.
+  [[noreturn]] virtual void End() = 0;
+
+  // Whether to look for input now, at the start of an operation other than
+  // PollKey: the platform's policy for how often a drawing is interrupted to
+  // look for F10. Every time, unless a look costs more than it should.
+  virtual bool LookForInputWhileDrawing() { return true; }
+  // Whether keys are taken as answers now. While false (a terminal too small
+  // for the page) keys are dropped as they come and none is handed out; a
+  // trapped F10 still ends the program.
+  virtual bool AcceptsKeys() const { return true; }
+  // At every operation, once the trap has had its chance; a platform that
+  // can be ended from outside (a signal) ends here.
+  virtual void BeginStep() {}
+
+  Page& MutablePage() { return page_; }
+
+ private:
+  void BeginOperation(bool look_for_input);
+  void TakeInput();
+  bool TakeQueuedKey(Key& key);
+  void RunAbort();
+
+  Page page_;
+  int foreground_ = kLightGrey;
+  int background_ = kBlack;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
+  bool cursor_visible_ = true;
+
+  std::deque<Key> queue_;
+  std::vector<Key> incoming_;
+  AbortRoutine abort_routine_;
+  bool abort_pending_ = false;
+  bool in_abort_ = false;
+};
+
+}  // namespace adq
