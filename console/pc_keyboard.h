@@ -1,10 +1,55 @@
-// Where keys sit on the PC keyboard, for the scan codes of Alt combinations;
-// shared by every console that turns its own key reports into PC keys.
+// The PC keyboard's codes for keys without a character, and where keys sit
+// on it for the codes of Alt combinations: one table for every console that
+// turns its own key reports into PC keys.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace adq {
+
+// The keys without a character that a PC keyboard reports by scan code.
+enum class PcKey : std::uint8_t {
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel, kBackTab,
+};
+
+constexpr PcKey FunctionKey(int index) { return static_cast<PcKey>(static_cast<int>(PcKey::kF1) + index); }
+
+// Modifier bits, as xterm numbers them (its modifier parameter minus one).
+enum PcModifiers : std::uint8_t { kPcNone = 0, kPcShift = 1, kPcAlt = 2, kPcCtrl = 4 };
+
+// The PC's scan codes of each key, alone and with one modifier; 0 where the
+// PC has no code for the combination.
+struct PcScanCodes {
+  unsigned char plain, shift, ctrl, alt;
+};
+inline constexpr PcScanCodes kPcScanCodes[] = {
+    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},    // F1 F2 F3
+    {62, 87, 97, 107},   {63, 88, 98, 108},   {64, 89, 99, 109},    // F4 F5 F6
+    {65, 90, 100, 110},  {66, 91, 101, 111},  {67, 92, 102, 112},   // F7 F8 F9
+    {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140}, // F10 F11 F12
+    {71, 0, 119, 151},   {72, 0, 141, 152},   {73, 0, 132, 153},    // Home Up PgUp
+    {75, 0, 115, 155},   {77, 0, 116, 157},   {79, 0, 117, 159},    // Left Right End
+    {80, 0, 145, 160},   {81, 0, 118, 161},   {82, 0, 146, 162},    // Down PgDn Ins
+    {83, 0, 147, 163},   {15, 0, 0, 0},                             // Del Shift+Tab
+};
+static_assert(std::size(kPcScanCodes) == static_cast<std::size_t>(PcKey::kBackTab) + 1);
+
+// Ctrl wins over Alt, Alt over Shift; a combination without a code of its
+// own counts as the key alone.
+constexpr unsigned char PcScanCode(PcKey key, std::uint8_t modifiers) {
+  const PcScanCodes& codes = kPcScanCodes[static_cast<std::size_t>(key)];
+  if ((modifiers & kPcCtrl) && codes.ctrl) return codes.ctrl;
+  if ((modifiers & kPcAlt) && codes.alt) return codes.alt;
+  if ((modifiers & kPcShift) && codes.shift) return codes.shift;
+  return codes.plain;
+}
+
+static_assert(PcScanCode(PcKey::kF10, kPcNone) == 68 && PcScanCode(PcKey::kF10, kPcShift) == 93 &&
+              PcScanCode(PcKey::kF10, kPcCtrl | kPcShift) == 103 && PcScanCode(PcKey::kF10, kPcAlt) == 113);
 
 // Alt and a letter (either case), a digit, '-' or '=': the PC's code for the
 // key's place, row by row; 0 for any other character.

@@ -19,47 +19,16 @@ constexpr Byte kEsc = 0x1b;
 constexpr std::size_t kMostHeldBytes = 32;
 constexpr Byte kScanAltEscape = 1;
 
-enum class Named : std::uint8_t {
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel, kBackTab,
-};
+using Named = PcKey;
 
-Named FunctionKey(int index) { return static_cast<Named>(static_cast<int>(Named::kF1) + index); }
-
-// Modifier bits as xterm numbers them (its parameter minus one); its Meta
-// bit (8) counts as Alt.
-enum Modifier : std::uint8_t { kNone = 0, kShift = 1, kAlt = 2, kCtrl = 4 };
+// Modifier bits; xterm's Meta bit (8) counts as Alt.
+constexpr std::uint8_t kNone = kPcNone, kShift = kPcShift, kAlt = kPcAlt, kCtrl = kPcCtrl;
 
 struct KeyWithModifiers {
   Named key;
   std::uint8_t modifiers;
 };
 using Decoded = std::optional<KeyWithModifiers>;
-
-// PC scan codes by Named; 0 where the PC has no code for the combination.
-struct ScanCodes {
-  Byte plain, shift, ctrl, alt;
-};
-constexpr ScanCodes kScanCodes[] = {
-    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},
-    {62, 87, 97, 107},   {63, 88, 98, 108},   {64, 89, 99, 109},
-    {65, 90, 100, 110},  {66, 91, 101, 111},  {67, 92, 102, 112},
-    {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
-    {71, 0, 119, 151},   {72, 0, 141, 152},   {73, 0, 132, 153},   // Home Up PgUp
-    {75, 0, 115, 155},   {77, 0, 116, 157},   {79, 0, 117, 159},   // Left Right End
-    {80, 0, 145, 160},   {81, 0, 118, 161},   {82, 0, 146, 162},   // Down PgDn Ins
-    {83, 0, 147, 163},   {15, 0, 0, 0},                            // Del Shift+Tab
-};
-static_assert(std::size(kScanCodes) == static_cast<std::size_t>(Named::kBackTab) + 1);
-
-// Ctrl wins over Alt, Alt over Shift.
-Byte ScanCodeOf(KeyWithModifiers k) {
-  const ScanCodes& codes = kScanCodes[static_cast<std::size_t>(k.key)];
-  if ((k.modifiers & kCtrl) && codes.ctrl) return codes.ctrl;
-  if ((k.modifiers & kAlt) && codes.alt) return codes.alt;
-  if ((k.modifiers & kShift) && codes.shift) return codes.shift;
-  return codes.plain;
-}
 
 // CSI n ~ (xterm and most others), and rxvt's Shift+F3..F10.
 struct NumberedKey {
@@ -270,7 +239,7 @@ Decoded DecodeSs3(std::string_view parameters, Byte final) {
 void Emit(Decoded decoded, bool alt, std::vector<Key>& keys) {
   if (!decoded) return;
   if (alt) decoded->modifiers |= kAlt;
-  keys.push_back(ScanKey(ScanCodeOf(*decoded)));
+  keys.push_back(ScanKey(PcScanCode(decoded->key, decoded->modifiers)));
 }
 
 }  // namespace
