@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -469,10 +470,28 @@ int PtyTerminal::PendingInput() const {
   return pending;
 }
 
+long long PtyTerminal::ChildBytesRead() const {
+  if (pid_ <= 0) return -1;
+  std::FILE* io = std::fopen(("/proc/" + std::to_string(pid_) + "/io").c_str(), "r");
+  if (!io) return -1;
+  long long bytes = -1;
+  if (std::fscanf(io, "rchar: %lld", &bytes) != 1) bytes = -1;
+  std::fclose(io);
+  return bytes;
+}
+
 bool PtyTerminal::WaitForInputRead(Milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
-  // Reading input makes no event on this side: look again every few ms.
-  while (PendingInput() > 0) {
+  // Bytes written to the master reach the slave's queue a moment later, so
+  // an empty queue alone may mean not yet arrived: the child's count of
+  // bytes read says they were taken. Reading input makes no event on this
+  // side: look again every few ms.
+  const auto unread = [this] {
+    if (PendingInput() > 0) return true;
+    const long long read = ChildBytesRead();
+    return read >= 0 && read < read_target_;
+  };
+  while (unread()) {
     const auto remaining = std::chrono::duration_cast<Milliseconds>(deadline - Clock::now());
     if (remaining.count() <= 0 || !Running()) return false;
     if (!WaitForActivity(std::min(remaining, Milliseconds{2}))) return false;
@@ -482,6 +501,9 @@ bool PtyTerminal::WaitForInputRead(Milliseconds timeout) {
 
 bool PtyTerminal::Send(std::string_view bytes, Milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
+  if (const long long read = ChildBytesRead(); read >= 0) {
+    read_target_ = std::max(read_target_, read) + static_cast<long long>(bytes.size());
+  }
   while (!bytes.empty()) {
     if (master_ < 0) return false;
     const ssize_t n = write(master_, bytes.data(), bytes.size());

@@ -139,6 +139,9 @@ class PtyTerminal {
   int PendingInput() const;
   // Waits until the child has read every typed byte.
   bool WaitForInputRead(Milliseconds timeout = kDefaultTimeout);
+  // What the child has read so far, all files together (/proc's rchar);
+  // -1 when not known.
+  long long ChildBytesRead() const;
   void Kill(int signal);
   // Hangs the terminal up: the child gets SIGHUP and end of file.
   void CloseMaster();
@@ -198,6 +201,8 @@ class PtyTerminal {
   friend struct VTermCallbacks;
 
   pid_t pid_ = -1;
+  // The child's read count once it has read everything sent.
+  long long read_target_ = 0;
   int pid_fd_ = -1;
   int master_ = -1;
   bool master_ended_ = false;
