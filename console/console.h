@@ -58,7 +58,11 @@ class Console {
   // Code page 437 bytes at the cursor in the current colours; the cursor is
   // left after the last character. Never wraps or scrolls.
   virtual void PutText(std::string_view text) = 0;
-  // Returns at once: empty when no key waits, else the oldest key.
+  // The oldest key, or empty when none waits. When none waits, a real
+  // console first waits, using no processor time, until a key or an event
+  // arrives: returning at once, as a bare poll would, makes the caller's
+  // loop keep a processor busy while the user reads. It still returns empty
+  // after an event that was no key, so callers loop as over a poll.
   virtual Key PollKey() = 0;
   // From now on F10 (with or without Shift, Ctrl, Alt) stays out of the key
   // queue and the routine runs at the next operation.
