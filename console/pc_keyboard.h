@@ -52,7 +52,9 @@ static_assert(PcScanCode(PcKey::kF10, kPcNone) == 68 && PcScanCode(PcKey::kF10, 
               PcScanCode(PcKey::kF10, kPcCtrl | kPcShift) == 103 && PcScanCode(PcKey::kF10, kPcAlt) == 113);
 
 // Alt and a letter (either case), a digit, '-' or '=': the PC's code for the
-// key's place, row by row; 0 for any other character.
+// key's place, row by row. Alt and Escape, Backspace (either byte terminals
+// send for it), Tab or Enter: the codes of those keys. 0 for any other
+// character.
 constexpr unsigned char AltScanCode(char key) {
   struct KeyRow {
     std::string_view keys;
@@ -61,14 +63,23 @@ constexpr unsigned char AltScanCode(char key) {
   constexpr KeyRow kRows[] = {
       {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"1234567890-=", 120},
   };
+  struct ControlKey {
+    char key;
+    unsigned char code;
+  };
+  constexpr ControlKey kControlKeys[] = {{'\x1b', 1}, {'\b', 14}, {'\x7f', 14}, {'\t', 165}, {'\r', 28}};
   const char upper = key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
   for (const KeyRow& row : kRows) {
     const std::size_t at = row.keys.find(upper);
     if (at != std::string_view::npos) return static_cast<unsigned char>(row.first_code + at);
   }
+  for (const ControlKey& control : kControlKeys) {
+    if (control.key == key) return control.code;
+  }
   return 0;
 }
 
-static_assert(AltScanCode('y') == 21 && AltScanCode('N') == 49 && AltScanCode('=') == 131);
+static_assert(AltScanCode('y') == 21 && AltScanCode('N') == 49 && AltScanCode('=') == 131 && AltScanCode('\t') == 165 &&
+              AltScanCode('\0') == 0 && AltScanCode(',') == 0);
 
 }  // namespace adq

@@ -17,7 +17,7 @@ constexpr Byte kEsc = 0x1b;
 // No key sequence is longer; the rest of a longer one is only scanned for
 // its end, so junk cannot make the decoder grow.
 constexpr std::size_t kMostHeldBytes = 32;
-constexpr Byte kScanAltEscape = 1;
+constexpr Byte kScanAltEscape = AltScanCode(static_cast<char>(kEsc));
 
 using Named = PcKey;
 
@@ -105,26 +105,6 @@ constexpr FunctionRow kScoRows[] = {
     {"klmnopqrstuv", kCtrl},
     {"wxyz@[\\]^_`{", kCtrl | kShift},
 };
-
-// ESC and a character: Alt and that key.
-struct AltControl {
-  Byte byte;
-  Byte code;
-};
-constexpr AltControl kAltControls[] = {
-    {0x7f, 14}, {0x08, 14},  // Backspace, as either byte
-    {'\r', 28},              // Enter
-    {'\t', 165},
-};
-
-// 0 for a byte without an Alt code.
-Byte AltCode(Byte byte) {
-  if (const Byte code = AltScanCode(static_cast<char>(byte))) return code;
-  for (const AltControl& control : kAltControls) {
-    if (control.byte == byte) return control.code;
-  }
-  return 0;
-}
 
 // Continuation bytes a UTF-8 lead byte announces; 0 for a byte that cannot
 // begin a multi-byte character.
@@ -331,7 +311,7 @@ bool KeyDecoder::TakeAfterEscape(Byte byte, std::vector<Key>& keys) {
   if (byte >= 0x80) return false;
   // Alt and a character (a second ESC in front adds nothing); none if the
   // character has no Alt code, never the bare character.
-  if (const Byte code = AltCode(byte)) keys.push_back(ScanKey(code));
+  if (const Byte code = AltScanCode(static_cast<char>(byte))) keys.push_back(ScanKey(code));
   return true;
 }
 

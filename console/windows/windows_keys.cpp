@@ -1,67 +1,57 @@
-// Named keys by virtual-key code, each with its PC scan codes per modifier;
-// Alt with a character by the PC keyboard's rows; everything else is the
-// character the console made of the press.
+// Keys without a character by virtual-key code, their PC codes from the
+// shared table; Alt with a character by the PC keyboard's places;
+// everything else is the character the console made of the press.
 #include "console/windows/windows_keys.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
-#include <string_view>
 
 #include "console/pc_keyboard.h"
 
 namespace adq {
 namespace {
 
-using Byte = unsigned char;
-
-// 0 where the PC has no code for the combination. A key whose plain code is
-// 0 gives its character when pressed alone.
-struct NamedKey {
+struct VirtualPcKey {
   WORD virtual_key;
-  Byte plain, shift, ctrl, alt;
+  PcKey key;
 };
-constexpr NamedKey kNamedKeys[] = {
-    {VK_F1, 59, 84, 94, 104},    {VK_F2, 60, 85, 95, 105},     {VK_F3, 61, 86, 96, 106},
-    {VK_F4, 62, 87, 97, 107},    {VK_F5, 63, 88, 98, 108},     {VK_F6, 64, 89, 99, 109},
-    {VK_F7, 65, 90, 100, 110},   {VK_F8, 66, 91, 101, 111},    {VK_F9, 67, 92, 102, 112},
-    {VK_F10, 68, 93, 103, 113},  {VK_F11, 133, 135, 137, 139}, {VK_F12, 134, 136, 138, 140},
-    {VK_HOME, 71, 0, 119, 151},  {VK_UP, 72, 0, 141, 152},     {VK_PRIOR, 73, 0, 132, 153},
-    {VK_LEFT, 75, 0, 115, 155},  {VK_RIGHT, 77, 0, 116, 157},  {VK_END, 79, 0, 117, 159},
-    {VK_DOWN, 80, 0, 145, 160},  {VK_NEXT, 81, 0, 118, 161},   {VK_INSERT, 82, 0, 146, 162},
-    {VK_DELETE, 83, 0, 147, 163},
-    // Keys with a character of their own, coded only in combination.
-    {VK_TAB, 0, 15, 0, 165},     {VK_BACK, 0, 0, 0, 14},       {VK_RETURN, 0, 0, 0, 28},
-    {VK_ESCAPE, 0, 0, 0, 1},
+constexpr VirtualPcKey kPcKeys[] = {
+    {VK_F1, PcKey::kF1},       {VK_F2, PcKey::kF2},      {VK_F3, PcKey::kF3},        {VK_F4, PcKey::kF4},
+    {VK_F5, PcKey::kF5},       {VK_F6, PcKey::kF6},      {VK_F7, PcKey::kF7},        {VK_F8, PcKey::kF8},
+    {VK_F9, PcKey::kF9},       {VK_F10, PcKey::kF10},    {VK_F11, PcKey::kF11},      {VK_F12, PcKey::kF12},
+    {VK_HOME, PcKey::kHome},   {VK_UP, PcKey::kUp},      {VK_PRIOR, PcKey::kPgUp},   {VK_LEFT, PcKey::kLeft},
+    {VK_RIGHT, PcKey::kRight}, {VK_END, PcKey::kEnd},    {VK_DOWN, PcKey::kDown},    {VK_NEXT, PcKey::kPgDn},
+    {VK_INSERT, PcKey::kIns},  {VK_DELETE, PcKey::kDel},
 };
 
-// The keys whose Alt code is not named by their virtual-key code.
+// The keys with a character whose Alt code is not named by their
+// virtual-key code ('A'-'Z' and '0'-'9' are their own), as that character.
 struct AltKey {
   WORD virtual_key;
   char key;
 };
-constexpr AltKey kAltKeys[] = {{VK_OEM_MINUS, '-'}, {VK_OEM_PLUS, '='}};
+constexpr AltKey kAltKeys[] = {
+    {VK_TAB, '\t'},        {VK_BACK, '\b'},       {VK_RETURN, '\r'}, {VK_ESCAPE, '\x1b'},
+    {VK_OEM_MINUS, '-'},   {VK_OEM_PLUS, '='},
+};
 
 constexpr DWORD kAlt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr DWORD kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
 
-// Ctrl wins over Alt, Alt over Shift, as in the terminal console.
-Byte NamedCode(const NamedKey& key, DWORD state) {
-  if ((state & kCtrl) && key.ctrl) return key.ctrl;
-  if ((state & kAlt) && key.alt) return key.alt;
-  if ((state & SHIFT_PRESSED) && key.shift) return key.shift;
-  // A combination without a code of its own counts as the key alone.
-  return key.plain;
+std::uint8_t PcModifiersOf(DWORD state) {
+  return static_cast<std::uint8_t>(((state & SHIFT_PRESSED) ? kPcShift : kPcNone) | ((state & kAlt) ? kPcAlt : kPcNone) |
+                                   ((state & kCtrl) ? kPcCtrl : kPcNone));
 }
 
 // 0 for a key without an Alt code.
-Byte AltCode(WORD virtual_key) {
-  // 'A'-'Z' and '0'-'9' are their own virtual-key codes.
+char AltCharacter(WORD virtual_key) {
   if ((virtual_key >= 'A' && virtual_key <= 'Z') || (virtual_key >= '0' && virtual_key <= '9')) {
-    return AltScanCode(static_cast<char>(virtual_key));
+    return static_cast<char>(virtual_key);
   }
   const auto* it = std::find_if(std::begin(kAltKeys), std::end(kAltKeys),
                                 [&](const AltKey& key) { return key.virtual_key == virtual_key; });
-  return it == std::end(kAltKeys) ? 0 : AltScanCode(it->key);
+  return it == std::end(kAltKeys) ? '\0' : it->key;
 }
 
 }  // namespace
@@ -71,20 +61,21 @@ std::optional<Key> KeyFromEvent(const KEY_EVENT_RECORD& event) {
   const DWORD state = event.dwControlKeyState;
   const WORD virtual_key = event.wVirtualKeyCode;
 
-  const auto* named = std::find_if(std::begin(kNamedKeys), std::end(kNamedKeys),
-                                   [&](const NamedKey& key) { return key.virtual_key == virtual_key; });
-  if (named != std::end(kNamedKeys)) {
-    if (const Byte code = NamedCode(*named, state)) return ScanKey(code);
-    // Enter is 13 whatever the console makes of Ctrl+Enter.
-    if (virtual_key == VK_RETURN) return Key(1, kEnterKey);
-  }
+  const auto* named = std::find_if(std::begin(kPcKeys), std::end(kPcKeys),
+                                   [&](const VirtualPcKey& key) { return key.virtual_key == virtual_key; });
+  if (named != std::end(kPcKeys)) return ScanKey(PcScanCode(named->key, PcModifiersOf(state)));
 
-  // Alt without Ctrl; both together are AltGr, which makes characters.
-  const bool alt_only = (state & kAlt) && !(state & kCtrl);
-  if (alt_only) {
-    if (const Byte code = AltCode(virtual_key)) return ScanKey(code);
+  // Alt without Ctrl; both together are AltGr, which makes printable
+  // characters, but never control ones: Alt+Tab is Alt+Tab either way.
+  const char alt_character = AltCharacter(virtual_key);
+  const bool control = alt_character != '\0' && static_cast<unsigned char>(alt_character) < 0x20;
+  if ((state & kAlt) && (!(state & kCtrl) || control)) {
+    if (const unsigned char code = AltScanCode(alt_character)) return ScanKey(code);
     return std::nullopt;
   }
+  if (virtual_key == VK_TAB && (state & SHIFT_PRESSED)) return ScanKey(PcScanCode(PcKey::kBackTab, kPcNone));
+  // Enter is 13 whatever the console makes of Ctrl+Enter.
+  if (virtual_key == VK_RETURN) return Key(1, kEnterKey);
 
   const auto character = static_cast<unsigned>(event.uChar.UnicodeChar);
   if (character == 0 || character > 0x7f) return std::nullopt;

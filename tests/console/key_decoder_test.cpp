@@ -34,42 +34,51 @@ struct Case {
   Keys keys;
 };
 
-// Every form of F10 that must end the program, alone or among other keys.
+// Every form of F10 that must end the program, as the bytes a terminal
+// sends beside the PC code each gives, alone or among other keys.
+const Key kF10 = ScanKey(kScanF10), kShiftF10 = ScanKey(kScanShiftF10), kCtrlF10 = ScanKey(kScanCtrlF10),
+          kAltF10 = ScanKey(kScanAltF10);
+
 std::vector<Case> AbortCases() {
   return {
-      {Csi("21~"), {F(68)}},
-      {Csi("21;2~"), {F(93)}},   // Shift
-      {Csi("21;3~"), {F(113)}},  // Alt
-      {Csi("21;4~"), {F(113)}},  // Alt+Shift
-      {Csi("21;5~"), {F(103)}},  // Ctrl
-      {Csi("21;6~"), {F(103)}},  // Ctrl+Shift
-      {Csi("21;7~"), {F(103)}},  // Ctrl+Alt
-      {Csi("21;8~"), {F(103)}},  // Ctrl+Alt+Shift
-      {Csi("21;9~"), {F(113)}},  // Meta
-      {Csi("21;10~"), {F(113)}},
-      {Csi("21;11~"), {F(113)}},
-      {Csi("21;12~"), {F(113)}},
-      {Csi("21;13~"), {F(103)}},  // Meta+Ctrl
-      {Csi("21;14~"), {F(103)}},
-      {Csi("21;15~"), {F(103)}},
-      {Csi("21;16~"), {F(103)}},
-      {Csi("34~"), {F(93)}},  // rxvt, Linux console: Shift+F10
-      {Csi("21$"), {F(93)}},
-      {Csi("21^"), {F(103)}},
-      {Csi("21@"), {F(103)}},
-      {Csi("34^"), {F(103)}},
-      {Esc(Csi("21~")), {F(113)}},  // rxvt, PuTTY: Alt as an ESC in front
-      {Esc(Csi("21;5~")), {F(103)}},
-      {Esc(Csi("34~")), {F(113)}},
-      {Esc(Csi("V")), {F(113)}},
-      {Esc(Esc(Esc(Csi("21~")))), {F(1), F(113)}},  // Alt+Escape, then Alt+F10
-      {Csi("V"), {F(68)}},  // SCO
-      {Csi("h"), {F(93)}},
-      {Csi("t"), {F(103)}},
-      {Csi("_"), {F(103)}},
-      {"y" + Csi("21~") + "n", {"y", F(68), "n"}},
-      {Csi("21") + Csi("21~"), {F(68)}},  // a cut-off sequence, then a whole one
-      {Csi("99~") + Csi("21~"), {F(68)}},
+      // xterm: CSI 21 ~, and its modifier parameter (Meta, 9-16, counts as Alt).
+      {"\x1b[21~", {kF10}},
+      {"\x1b[21;2~", {kShiftF10}},
+      {"\x1b[21;3~", {kAltF10}},
+      {"\x1b[21;4~", {kAltF10}},   // Alt+Shift
+      {"\x1b[21;5~", {kCtrlF10}},
+      {"\x1b[21;6~", {kCtrlF10}},  // Ctrl+Shift
+      {"\x1b[21;7~", {kCtrlF10}},  // Ctrl+Alt
+      {"\x1b[21;8~", {kCtrlF10}},  // Ctrl+Alt+Shift
+      {"\x1b[21;9~", {kAltF10}},   // Meta
+      {"\x1b[21;10~", {kAltF10}},
+      {"\x1b[21;11~", {kAltF10}},
+      {"\x1b[21;12~", {kAltF10}},
+      {"\x1b[21;13~", {kCtrlF10}},  // Meta+Ctrl
+      {"\x1b[21;14~", {kCtrlF10}},
+      {"\x1b[21;15~", {kCtrlF10}},
+      {"\x1b[21;16~", {kCtrlF10}},
+      // rxvt and the Linux console.
+      {"\x1b[34~", {kShiftF10}},
+      {"\x1b[21$", {kShiftF10}},
+      {"\x1b[21^", {kCtrlF10}},
+      {"\x1b[21@", {kCtrlF10}},  // Ctrl+Shift
+      {"\x1b[34^", {kCtrlF10}},  // Ctrl+Shift
+      // rxvt, PuTTY: Alt as an ESC in front.
+      {"\x1b\x1b[21~", {kAltF10}},
+      {"\x1b\x1b[21;5~", {kCtrlF10}},
+      {"\x1b\x1b[34~", {kAltF10}},
+      {"\x1b\x1b[V", {kAltF10}},
+      {"\x1b\x1b\x1b\x1b[21~", {ScanKey(1), kAltF10}},  // Alt+Escape, then Alt+F10
+      // The SCO console: one final byte per key and modifiers.
+      {"\x1b[V", {kF10}},
+      {"\x1b[h", {kShiftF10}},
+      {"\x1b[t", {kCtrlF10}},
+      {"\x1b[_", {kCtrlF10}},  // Ctrl+Shift
+      // Among other keys.
+      {"y\x1b[21~n", {"y", kF10, "n"}},
+      {"\x1b[21\x1b[21~", {kF10}},  // a cut-off sequence, then a whole one
+      {"\x1b[99~\x1b[21~", {kF10}},
   };
 }
 
