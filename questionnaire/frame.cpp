@@ -1,5 +1,6 @@
 #include "console/console.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/screens/screens.h"
 
 namespace adq {
 namespace {
@@ -38,9 +39,9 @@ void Questionnaire::DrawFrame() {
 }
 
 void Questionnaire::ClearCriterionArea() {
-  const std::string blanks = Blanks(72);
-  for (int row = 7; row <= 17; ++row) {
-    console_.MoveCursor(row, 6);
+  const std::string blanks = Blanks(kCriterionArea.Columns());
+  for (int row = kCriterionArea.first_row; row <= kCriterionArea.last_row; ++row) {
+    console_.MoveCursor(row, kCriterionArea.first_column);
     console_.PutText(blanks);
   }
 }

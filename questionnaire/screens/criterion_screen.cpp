@@ -1,3 +1,5 @@
+#include <array>
+
 #include "questionnaire/screens/screen_text.h"
 #include "questionnaire/screens/screens.h"
 #include "questionnaire/screens/wording.h"
@@ -29,30 +31,33 @@ constexpr ScreenText kAnswerPromptAndNote[] = {
     {kHere, kHere, kLightGrey, "o, this is not me."},
 };
 
+// A criterion's texts: its lines one per row from the top of the criterion
+// area, in colour 7; an empty line is a row left as the blanking left it.
+struct CriterionTexts {
+  std::array<ScreenText, kCriterionArea.Rows()> texts{};
+  std::size_t count = 0;
+};
+
+// Made at build time; a criterion too long for the area does not build.
+constexpr auto kCriterionTexts = [] {
+  std::array<CriterionTexts, std::size(kCriteria)> all{};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    int row = kCriterionArea.first_row;
+    for (std::string_view line : kCriteria[i]) {
+      if (!line.empty()) all[i].texts.at(all[i].count++) = {row, kCriterionArea.first_column, kLightGrey, line};
+      ++row;
+    }
+  }
+  return all;
+}();
+
 }  // namespace
 
-std::vector<std::string_view> CriterionLines(int number) {
-  std::vector<std::string_view> lines;
-  std::string_view text = kCriteria[number - 1];
-  for (;;) {
-    const std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
+std::span<const std::string_view> CriterionLines(int number) { return kCriteria[number - 1]; }
 
 void DrawCriterion(Console& console, int number) {
-  console.SetColor(kLightGrey, kBlue);
-  int row = kCriterionFirstRow;
-  for (std::string_view line : CriterionLines(number)) {
-    if (!line.empty()) {
-      console.MoveCursor(row, kBodyColumn);
-      console.PutText(line);
-    }
-    ++row;
-  }
+  const CriterionTexts& criterion = kCriterionTexts[static_cast<std::size_t>(number - 1)];
+  DrawScreenTexts(console, std::span(criterion.texts.data(), criterion.count));
 }
 
 void DrawFirstCriterionScreen(Console& console) {

@@ -19,6 +19,17 @@ struct ScreenText {
 
 inline constexpr int kHere = 0;
 
+// A block of the page, its first and last rows and columns included.
+struct ScreenArea {
+  int first_row;
+  int last_row;
+  int first_column;
+  int last_column;
+
+  constexpr std::size_t Rows() const { return static_cast<std::size_t>(last_row - first_row + 1); }
+  constexpr int Columns() const { return last_column - first_column + 1; }
+};
+
 // A centred line of L characters starts at column floor((81 - L) / 2) + 1;
 // when 80 - L is odd the extra blank goes to the left.
 constexpr int CenteredColumn(std::size_t length) {

@@ -1,11 +1,12 @@
 // The questionnaire's screens, each drawn on a cleared, framed page.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/console.h"
+#include "questionnaire/screens/screen_text.h"
 
 namespace adq {
 
@@ -19,10 +20,13 @@ void DrawResultScreen(Console& console, int yes_count);
 
 // The questionnaire's title between two blanks, for row 1.
 std::string_view TitleStrip();
-// Criterion `number`'s lines, from row 7 on; an empty line is an empty row.
-std::vector<std::string_view> CriterionLines(int number);
+// Criterion `number`'s lines, one per row of the criterion area from its
+// top; an empty line is an empty row.
+std::span<const std::string_view> CriterionLines(int number);
 
-inline constexpr int kCriterionFirstRow = 7;
 inline constexpr int kBodyColumn = 6;
+// Where the criteria are written, blanked between one and the next; the
+// heading above it and the prompt and note below stay.
+inline constexpr ScreenArea kCriterionArea{7, 17, kBodyColumn, 77};
 
 }  // namespace adq

@@ -2,6 +2,8 @@
 // between one criterion and the next.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "questionnaire/screens/screens.h"
 #include "questionnaire_run.h"
 
@@ -56,7 +58,7 @@ TEST(Criteria, EachOccupiesItsRowsInTheCriterionArea) {
 TEST(Criteria, LineFormats) {
   for (int number = 1; number <= 20; ++number) {
     SCOPED_TRACE("criterion " + std::to_string(number));
-    const std::vector<std::string_view> lines = CriterionLines(number);
+    const std::span<const std::string_view> lines = CriterionLines(number);
     const auto gap = std::find(lines.begin(), lines.end(), std::string_view{});
     ASSERT_NE(gap, lines.end()) << "an empty line parts statement and commentary";
     const std::vector<std::string_view> statement(lines.begin(), gap);

@@ -103,7 +103,7 @@ TEST(Screens, CriterionScreenKeepsItsFurnitureThroughAllTwenty) {
     run.Start();
     ASSERT_EQ(run.status, kStillWaiting);
     std::vector<LayoutText> layout = CriterionScreenFurniture();
-    int row = kCriterionFirstRow;
+    int row = kCriterionArea.first_row;
     for (std::string_view line : CriterionLines(number)) {
       if (!line.empty()) {
         const int leading = static_cast<int>(line.find_first_not_of(' '));
