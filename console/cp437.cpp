@@ -42,26 +42,9 @@ constexpr std::array<char32_t, 256> kCp437 = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// Code points below U+10000, as all of the code page's are.
-constexpr Cp437Utf8Bytes Encode(char32_t c) {
-  Cp437Utf8Bytes utf8;
-  const auto put = [&utf8](char32_t byte) { utf8.Put(static_cast<char>(byte)); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | (c >> 6));
-    put(0x80 | (c & 0x3F));
-  } else {
-    put(0xE0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  }
-  return utf8;
-}
-
 constexpr std::array<Cp437Utf8Bytes, 256> MakeUtf8Table() {
   std::array<Cp437Utf8Bytes, 256> table{};
-  for (std::size_t c = 0; c < table.size(); ++c) table[c] = Encode(kCp437[c]);
+  for (std::size_t c = 0; c < table.size(); ++c) table[c] = EncodeUtf8(kCp437[c]);
   return table;
 }
 
@@ -70,24 +53,6 @@ constexpr std::array<Cp437Utf8Bytes, 256> MakeUtf8Table() {
 constinit const std::array<Cp437Utf8Bytes, 256> kCp437Utf8 = MakeUtf8Table();
 
 char32_t Cp437ToUnicode(unsigned char c) { return kCp437[c]; }
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 std::string Cp437ToUtf8(unsigned char c) { return std::string(kCp437Utf8[c].View()); }
 

@@ -10,15 +10,37 @@
 namespace adq {
 
 char32_t Cp437ToUnicode(unsigned char c);
-void AppendUtf8(std::string& out, char32_t c);
 std::string Cp437ToUtf8(unsigned char c);
 
-// Every character of the code page lies below U+10000: 3 bytes at most, held
-// in 4, which one move copies.
-using Cp437Utf8Bytes = PaddedBytes<4>;
+// Any code point's UTF-8 fits in 4 bytes, which one move copies.
+using Utf8Bytes = PaddedBytes<4>;
+using Cp437Utf8Bytes = Utf8Bytes;
+
+constexpr Utf8Bytes EncodeUtf8(char32_t c) {
+  Utf8Bytes utf8;
+  const auto put = [&utf8](char32_t byte) { utf8.Put(static_cast<char>(byte)); };
+  if (c < 0x80) {
+    put(c);
+  } else if (c < 0x800) {
+    put(0xC0 | (c >> 6));
+    put(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    put(0xE0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  } else {
+    put(0xF0 | (c >> 18));
+    put(0x80 | ((c >> 12) & 0x3F));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  }
+  return utf8;
+}
+
+inline void AppendUtf8(std::string& out, char32_t c) { out += EncodeUtf8(c).View(); }
+
 // The UTF-8 of all 256 characters, made at build time: the renderer sends
 // one for every cell.
 extern const std::array<Cp437Utf8Bytes, 256> kCp437Utf8;
-inline std::string_view Cp437Utf8(unsigned char c) { return kCp437Utf8[c].View(); }
 
 }  // namespace adq

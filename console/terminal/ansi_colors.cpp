@@ -39,7 +39,4 @@ constexpr std::array<SgrBytes, 17 * 17> MakeSgrChanges() {
 
 constinit const std::array<SgrBytes, 17 * 17> kSgrChanges = MakeSgrChanges();
 
-int SgrForeground(int pc_color) { return Sgr(pc_color, 30, 90); }
-int SgrBackground(int pc_color) { return Sgr(pc_color, 40, 100); }
-
 }  // namespace adq

@@ -8,17 +8,13 @@
 
 namespace adq {
 
-// SGR 30-37 for PC foregrounds 0-7, 90-97 for the bright ones 8-15.
-int SgrForeground(int pc_color);
-// SGR 40-47 for PC backgrounds 0-7 (100-107 for 8-15, should one come).
-int SgrBackground(int pc_color);
-
 // ESC [ 9 7 ; 1 0 7 m
 inline constexpr std::size_t kLongestSgrChange = 9;
 using SgrBytes = PaddedBytes<kLongestSgrChange>;
 
 // Every colour change, made at build time: the renderer needs one at each
-// change of colour. Index: 17 * foreground + background, each 0 when left
+// change of colour. SGR 30-37 for PC foregrounds 0-7, 90-97 for the bright
+// ones 8-15; 40-47 for backgrounds 0-7 (100-107 for 8-15, should one come). Index: 17 * foreground + background, each 0 when left
 // out, else PC colour + 1.
 extern const std::array<SgrBytes, 17 * 17> kSgrChanges;
 

@@ -11,9 +11,9 @@ using namespace wording;
 
 static_assert(std::size(kCriteria) == 20);
 
-constexpr ScreenText kPartAHeadingTexts[] = {
-    {3, kBodyColumn, kLightGrey, kPartAHeading[0]},
-    {4, kBodyColumn, kLightGrey, kPartAHeading[1]},
+constexpr ScreenText kConditionAHeadingTexts[] = {
+    {3, kBodyColumn, kLightGrey, kConditionAHeading[0]},
+    {4, kBodyColumn, kLightGrey, kConditionAHeading[1]},
 };
 
 // Drawn once, after criterion 1; stays for all twenty.
@@ -61,7 +61,7 @@ void DrawCriterion(Console& console, int number) {
 }
 
 void DrawFirstCriterionScreen(Console& console) {
-  DrawScreenTexts(console, kPartAHeadingTexts);
+  DrawScreenTexts(console, kConditionAHeadingTexts);
   DrawCriterion(console, 1);
   const ScreenText title[] = {{1, 5, kLightCyan, TitleStrip()}};
   DrawScreenTexts(console, title);

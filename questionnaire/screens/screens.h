@@ -12,7 +12,7 @@ namespace adq {
 
 void DrawCreditsScreen(Console& console);
 void DrawIntroductionScreen(Console& console);
-// The part A heading, criterion 1 and everything that stays for all twenty.
+// The condition A heading, criterion 1 and everything that stays for all twenty.
 void DrawFirstCriterionScreen(Console& console);
 // Criterion `number` (1-20) in its rows, in colour 7.
 void DrawCriterion(Console& console, int number);

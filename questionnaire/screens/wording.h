@@ -14,7 +14,7 @@ inline constexpr std::string_view kTitleFirstHalf = "The Merriwold Adult Attenti
 inline constexpr std::string_view kTitleSecondHalf = "Deficit Disorder Screening Questionnaire";  // 40
 
 // Credits screen.
-inline constexpr std::string_view kAuthors = "by Dr. Hallvard Brinmoor and Dr. Celestine R. Haskel";  // 52: "by ... and ..."
+inline constexpr std::string_view kAuthors = "by Dr. Augustin Brinmoor and Dr. Celestine R. Haskel";  // 52: "by ... and ..."
 inline constexpr std::string_view kNotice = "Copyright (c) 1993";  // 18: a notice line with a year
 inline constexpr std::string_view kBookPossessive = "Dr. Brinmoor's and Dr. Haskel's book";  // 36: the authors' book, possessive form
 inline constexpr std::string_view kBookTitle = "_The_Scattered_Compass_";  // 23: "_Words_Joined_By_Underscores_"
@@ -42,8 +42,8 @@ inline constexpr std::string_view kNote[] = {
     "      more frequent than is usual in persons of the same mental age.",  // 68
 };
 
-// Heading of part A on the criterion screens: "A.  ..." and a four-blank indent.
-inline constexpr std::string_view kPartAHeading[] = {
+// Heading of condition A on the criterion screens: "A.  ..." and a four-blank indent.
+inline constexpr std::string_view kConditionAHeading[] = {
     "A.  A chronic disturbance in which at least twelve of the following",  // 67
     "    are present:",  // 16
 };
@@ -233,13 +233,13 @@ inline constexpr std::span<const std::string_view> kCriteria[] = {
     kCriterion15, kCriterion16, kCriterion17, kCriterion18, kCriterion19, kCriterion20,
 };
 
-// Result screen, parts B and C: "B.  ..." / "C.  ..." and four-blank indents.
-inline constexpr std::string_view kPartB[] = {
+// Result screen, conditions B and C: "B.  ..." / "C.  ..." and four-blank indents.
+inline constexpr std::string_view kConditionB[] = {
     "B.  You have a childhood history of this disorder. It may not",  // 61
     "    have been formally diagnosed, but on looking back its signs",  // 63
     "    are clear enough to spot.",  // 29
 };
-inline constexpr std::string_view kPartC[] = {
+inline constexpr std::string_view kConditionC[] = {
     "C.  Your experience is not explained by another medical or",  // 58
     "    psychiatric condition.",  // 26
 };
@@ -248,7 +248,7 @@ inline constexpr std::string_view kPartC[] = {
 // indented by four blanks, line four by twenty-three so that the address
 // stands under the addressee named on line three.
 inline constexpr std::string_view kSourceNote[] = {
-    "    These criteria are from Dr. Hallvard Brinmoor and Dr. Celestine R.",  // 70
+    "    These criteria are from Dr. Augustin Brinmoor and Dr. Celestine R.",  // 70
     "Haskel's book, The Scattered Compass (Orrinfel Press, 1993).",  // 60
     "    Correspondence to: Celestine R. Haskel, M.D.",  // 48
     "                       41 Wren Lane, Pellsburne, VT 05879",  // 57

@@ -16,12 +16,36 @@
 namespace adq {
 namespace {
 
+// Each PC colour's SGR numbers, foreground and background, by PC number.
+struct PcColourSgr {
+  int pc;
+  int foreground;
+  int background;
+};
+constexpr PcColourSgr kPcColourSgr[] = {
+    {kBlack, 30, 40},       {kBlue, 34, 44},        {kGreen, 32, 42},         {kCyan, 36, 46},
+    {kRed, 31, 41},         {kMagenta, 35, 45},     {kBrown, 33, 43},         {kLightGrey, 37, 47},
+    {kDarkGrey, 90, 100},   {kLightBlue, 94, 104},  {kLightGreen, 92, 102},   {kLightCyan, 96, 106},
+    {kLightRed, 91, 101},   {kLightMagenta, 95, 105}, {kYellow, 93, 103},     {kBrightWhite, 97, 107},
+};
+
 // PC colour -> the ANSI colour number a terminal keeps for it (0-15).
 int AnsiForeground(int pc) {
-  const int sgr = SgrForeground(pc);
+  const int sgr = kPcColourSgr[pc & 15].foreground;
   return sgr >= 90 ? sgr - 90 + 8 : sgr - 30;
 }
-int AnsiBackground(int pc) { return SgrBackground(pc) - 40; }
+int AnsiBackground(int pc) { return kPcColourSgr[pc & 15].background - 40; }
+
+// The number of a one-parameter SGR sequence, ESC [ n m; -1 for any other.
+int SgrNumber(std::string_view sequence) {
+  if (sequence.size() < 4 || sequence.substr(0, 2) != "\x1b[" || sequence.back() != 'm') return -1;
+  int n = 0;
+  for (char c : sequence.substr(2, sequence.size() - 3)) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
 
 // A terminal emulator that reads the bytes.
 class Terminal {
@@ -101,20 +125,9 @@ struct Painted {
 };
 
 TEST(PcColours, MapOntoAnsiNumbers) {
-  struct Row {
-    int pc;
-    int foreground;
-    int background;
-  };
-  const Row table[] = {
-      {kBlack, 30, 40},       {kBlue, 34, 44},        {kGreen, 32, 42},         {kCyan, 36, 46},
-      {kRed, 31, 41},         {kMagenta, 35, 45},     {kBrown, 33, 43},         {kLightGrey, 37, 47},
-      {kDarkGrey, 90, 100},   {kLightBlue, 94, 104},  {kLightGreen, 92, 102},   {kLightCyan, 96, 106},
-      {kLightRed, 91, 101},   {kLightMagenta, 95, 105}, {kYellow, 93, 103},     {kBrightWhite, 97, 107},
-  };
-  for (const Row& row : table) {
-    EXPECT_EQ(SgrForeground(row.pc), row.foreground) << "PC colour " << row.pc;
-    EXPECT_EQ(SgrBackground(row.pc), row.background) << "PC colour " << row.pc;
+  for (const PcColourSgr& row : kPcColourSgr) {
+    EXPECT_EQ(SgrNumber(SgrChange(row.pc, -1).View()), row.foreground) << "PC colour " << row.pc;
+    EXPECT_EQ(SgrNumber(SgrChange(-1, row.pc).View()), row.background) << "PC colour " << row.pc;
   }
 }
 

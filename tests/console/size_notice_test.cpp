@@ -40,9 +40,6 @@ std::vector<Line> Lines(const std::string& bytes) {
   return lines;
 }
 
-const std::string kWholeNotice = "adq needs a terminal of at least 80x25; this one is 60x20. "
-                                 "Make the window larger, or press F10 to end.";
-
 TEST(SizeNotice, SaysWhatIsNeededAndWhatThereIs) {
   const SizeNotice notice = MakeSizeNotice(60, 20);
   const std::vector<Line> lines = Lines(notice.bytes);

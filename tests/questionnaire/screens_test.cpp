@@ -129,7 +129,6 @@ TEST(Screens, Result) {
   QuestionnaireRun run(OpeningAndAnswers(12));
   run.Start();
   ASSERT_EQ(run.status, 0);
-  const std::string row8 = run.console.RowText(8);
   ExpectLayout(run.console, 24,
                {
                    {1, 5, 72, kLightCyan, TitleStrip(), 1, 1},
