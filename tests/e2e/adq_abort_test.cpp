@@ -71,5 +71,18 @@ INSTANTIATE_TEST_SUITE_P(Pages, AdqF10Pages,
                                            AbortPage{"LastCriterion", Opening(Answers(19, 'Y'))}),
                          [](const ::testing::TestParamInfo<AbortPage>& info) { return std::string(info.param.name); });
 
+// Both keys come in one read: the trap runs before the introduction's first
+// step, so the credits stay and the introduction never waits for a key.
+TEST(AdqF10, WithEnterInOneWriteOnTheCreditsScreenEndsThere) {
+  AdqSession adq;
+  ASSERT_TRUE(adq.WaitForPage());
+  PtyTerminal& terminal = adq.terminal();
+  ASSERT_TRUE(terminal.Send(std::string(kEnter) + kF10));
+  EXPECT_EQ(terminal.WaitForExit(), ChildExit::Status(0)) << terminal.Dump();
+  EXPECT_EQ(PageDifferences(ExpectedPage(""), terminal.Snapshot()), "") << terminal.Dump();
+  EXPECT_EQ(terminal.CursorState(), (Cursor{24, 1, true}));
+  EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "");
+}
+
 }  // namespace
 }  // namespace adq::e2e

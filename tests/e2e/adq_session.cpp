@@ -63,6 +63,9 @@ std::string PageDifferences(const ScreenSnapshot& expected, const ScreenSnapshot
 
 AdqSession::AdqSession(const PtyOptions& options) : terminal_(AdqBinary(), {}, options) {}
 
+AdqSession::AdqSession(const std::string& path, const std::vector<std::string>& arguments, const PtyOptions& options)
+    : terminal_(path, arguments, options) {}
+
 ::testing::AssertionResult AdqSession::WaitForPage() {
   const ScreenSnapshot expected = ExpectedPage(answers_);
   if (terminal_.WaitFor([&] { return PageDifferences(expected, terminal_.Snapshot()).empty(); })) {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "testing/pty_terminal.h"
 
@@ -35,6 +36,9 @@ inline std::string Opening(std::string_view answers = {}) { return std::string("
 class AdqSession {
  public:
   explicit AdqSession(const PtyOptions& options = {});
+  // adq started some other way: by a shell, say, given `path` and
+  // `arguments`.
+  AdqSession(const std::string& path, const std::vector<std::string>& arguments, const PtyOptions& options = {});
 
   PtyTerminal& terminal() { return terminal_; }
   // The answers typed through Answer.
