@@ -32,16 +32,18 @@ struct AltKey {
   char key;
 };
 constexpr AltKey kAltKeys[] = {
-    {VK_TAB, '\t'},        {VK_BACK, '\b'},       {VK_RETURN, '\r'}, {VK_ESCAPE, '\x1b'},
-    {VK_OEM_MINUS, '-'},   {VK_OEM_PLUS, '='},
+    {VK_TAB, '\t'}, {VK_BACK, '\b'}, {VK_RETURN, '\r'}, {VK_ESCAPE, '\x1b'}, {VK_OEM_MINUS, '-'}, {VK_OEM_PLUS, '='},
 };
 
 constexpr DWORD kAlt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr DWORD kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
 
 std::uint8_t PcModifiersOf(DWORD state) {
-  return static_cast<std::uint8_t>(((state & SHIFT_PRESSED) ? kPcShift : kPcNone) | ((state & kAlt) ? kPcAlt : kPcNone) |
-                                   ((state & kCtrl) ? kPcCtrl : kPcNone));
+  std::uint8_t modifiers = kPcNone;
+  if (state & SHIFT_PRESSED) modifiers |= kPcShift;
+  if (state & kAlt) modifiers |= kPcAlt;
+  if (state & kCtrl) modifiers |= kPcCtrl;
+  return modifiers;
 }
 
 // 0 for a key without an Alt code.

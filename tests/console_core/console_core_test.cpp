@@ -144,7 +144,8 @@ TEST(ConsoleCoreTrap, AnF10TypedWhileDrawingRunsTheTrapAtTheNextOperationBeforeI
     const long texts_written = typed_after / 3;
     for (int row = 1; row <= 3; ++row) {
       const std::string expected = row <= texts_written ? "text " + std::to_string(row) : "    ";
-      EXPECT_EQ(page_at_trap.substr(static_cast<std::size_t>(row - 1) * 80, expected.size()), expected) << "row " << row;
+      const std::size_t row_start = static_cast<std::size_t>(row - 1) * kScreenColumns;
+      EXPECT_EQ(page_at_trap.substr(row_start, expected.size()), expected) << "row " << row;
     }
     EXPECT_EQ(console.RowText(1), page_at_trap.substr(0, 80)) << "the partial screen stays";
     EXPECT_EQ(console.CursorRow(), 24);
