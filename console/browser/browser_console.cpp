@@ -1,0 +1,108 @@
+#include "console/browser/browser_console.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "console/browser/browser_keys.h"
+#include "console/cp437.h"
+
+// The page's side, in browser_library.js.
+extern "C" {
+// Writes the oldest keydown's KeyboardEvent.key, NUL-terminated, into
+// `name` and returns 1 + its PcModifiers bits; 0 when none waits.
+int adq_take_key(char* name, int size);
+void adq_show_row(int row, const char16_t* text, const adq::BrowserRun* runs, int run_count);
+// After the rows of one showing: announces them.
+void adq_rows_shown();
+void adq_wait_for_key();
+void adq_end();
+}
+
+namespace adq {
+namespace {
+
+// The frame's characters, drawn by the style sheet so that the lines meet
+// between rows whatever the font has.
+BrowserLook LookOf(unsigned char character) {
+  switch (character) {
+    case 205: return kLookHorizontal;
+    case 186: return kLookVertical;
+    case 201: return kLookTopLeft;
+    case 187: return kLookTopRight;
+    case 200: return kLookBottomLeft;
+    case 188: return kLookBottomRight;
+    default: return kLookText;
+  }
+}
+
+// Longer than any KeyboardEvent.key of one key ("AudioVolumeDown").
+constexpr int kKeyNameSize = 32;
+
+}  // namespace
+
+std::vector<BrowserRun> RowRuns(const PageCell* row, int cursor_column) {
+  std::vector<BrowserRun> runs;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const PageCell& cell = row[column - 1];
+    const BrowserLook shape = LookOf(cell.character);
+    const bool alone = shape != kLookText || column == cursor_column;
+    const auto look = static_cast<std::uint8_t>(shape | (column == cursor_column ? kLookCursor : 0));
+    if (!alone && !runs.empty()) {
+      BrowserRun& last = runs.back();
+      if (last.look == kLookText && last.foreground == cell.foreground && last.background == cell.background) {
+        ++last.length;
+        continue;
+      }
+    }
+    runs.push_back({1, cell.foreground, cell.background, look});
+  }
+  return runs;
+}
+
+BrowserConsole::BrowserConsole() { runs_.reserve(kScreenColumns); }
+
+void BrowserConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) {
+  char name[kKeyNameSize];
+  while (keys.size() < most) {
+    const int taken = adq_take_key(name, kKeyNameSize);
+    if (taken == 0) break;
+    if (std::optional<Key> key = KeyFromBrowser(name, static_cast<std::uint8_t>(taken - 1))) {
+      keys.push_back(std::move(*key));
+    }
+  }
+}
+
+void BrowserConsole::ShowRows(int cursor_row, int cursor_column) {
+  const Page& page = CurrentPage();
+  bool any = false;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const PageCell* cells = &page.At(row, 1);
+    const bool cursor_here = row == cursor_row || row == shown_cursor_row_;
+    if (shown_known_ && !cursor_here &&
+        std::memcmp(cells, &shown_.At(row, 1), sizeof(PageCell) * kScreenColumns) == 0) {
+      continue;
+    }
+    for (int column = 0; column < kScreenColumns; ++column) {
+      text_[static_cast<std::size_t>(column)] = static_cast<char16_t>(Cp437ToUnicode(cells[column].character));
+    }
+    runs_ = RowRuns(cells, row == cursor_row ? cursor_column : 0);
+    adq_show_row(row, text_.data(), runs_.data(), static_cast<int>(runs_.size()));
+    any = true;
+  }
+  shown_ = page;
+  shown_known_ = true;
+  shown_cursor_row_ = cursor_row;
+  if (any) adq_rows_shown();
+}
+
+void BrowserConsole::ShowPage() { ShowRows(0, 0); }
+
+void BrowserConsole::WaitForInput() { adq_wait_for_key(); }
+
+void BrowserConsole::End() {
+  ShowRows(CursorRow(), CursorColumn());
+  adq_end();
+  std::abort();  // not reached: adq_end never wakes
+}
+
+}  // namespace adq

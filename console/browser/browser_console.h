@@ -1,0 +1,59 @@
+// The console in a web page: the page of cells drawn as 25 rows of coloured
+// spans, keys taken from the page's keydown events. The page's side lives in
+// browser_library.js; this side decides what to draw and which keys they are.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "console/console_core.h"
+
+namespace adq {
+
+// One run of cells drawn as one span: the same colours, or a cell of its own
+// (a frame line drawn by the style sheet, the cursor).
+struct BrowserRun {
+  std::uint8_t length;
+  std::uint8_t foreground;
+  std::uint8_t background;
+  std::uint8_t look;  // BrowserLook
+};
+
+// How a run looks beyond its colours; the page's style sheet has a class for
+// each.
+enum BrowserLook : std::uint8_t {
+  kLookText = 0,
+  kLookHorizontal, kLookVertical,  // ═ ║
+  kLookTopLeft, kLookTopRight, kLookBottomLeft, kLookBottomRight,  // ╔ ╗ ╚ ╝
+  kLookCursor = 0x80,  // with any of the above
+};
+
+// The runs of one row, left to right; the cursor's cell is a run of its own
+// when `cursor_column` is 1-80.
+std::vector<BrowserRun> RowRuns(const PageCell* row, int cursor_column);
+
+class BrowserConsole : public ConsoleCore {
+ public:
+  BrowserConsole();
+
+ private:
+  void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override;
+  // Redraws the rows that differ from what the page shows.
+  void ShowPage() override;
+  // Sleeps until a keydown resolves the page's promise.
+  void WaitForInput() override;
+  // Leaves the page standing with the cursor shown, and sleeps for good: a
+  // page has no process to end.
+  [[noreturn]] void End() override;
+
+  void ShowRows(int cursor_row, int cursor_column);
+
+  Page shown_;
+  bool shown_known_ = false;
+  int shown_cursor_row_ = 0;  // 0: none shown
+  std::array<char16_t, kScreenColumns> text_{};
+  std::vector<BrowserRun> runs_;
+};
+
+}  // namespace adq

@@ -1,0 +1,10 @@
+// Linked with --pre-js. The WebAssembly is embedded in this script as a
+// data: address; compile it from there rather than fetch that address, which
+// the page's policy refuses (connect-src 'none') before the script falls
+// back to decoding it.
+Module['instantiateWasm'] = function(imports, receiveInstance) {
+  WebAssembly.instantiate(tryParseAsDataURI(wasmBinaryFile), imports).then(function(result) {
+    receiveInstance(result.instance);
+  });
+  return {};  // the exports come through receiveInstance
+};

@@ -1,0 +1,176 @@
+// Whole runs and the abort key in a real browser, compared cell by cell with
+// the in-memory console given the same keys.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { answers, asPcKeys, comparable, expectedScreen, fileUrl, launch, open, press, readScreen, serve, settle }
+  from './harness.mjs';
+
+let browser, server;
+before(async () => {
+  [browser, server] = await Promise.all([launch(), serve()]);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function assertScreen(page, keys) {
+  assert.deepEqual(comparable(await readScreen(page)), comparable(expectedScreen(asPcKeys(keys))));
+}
+
+describe('whole runs', () => {
+  for (const { yes, verdict } of [{ yes: 12, verdict: 'DO' }, { yes: 11, verdict: 'NOT' }]) {
+    test(`${yes} Yes answers give "${verdict}"`, async () => {
+      const { page, errors } = await open(browser, server.url);
+      const keys = answers(yes);
+      await press(page, keys);
+      const screen = await readScreen(page);
+      assert.equal(screen.state, 'ended');
+      assert.match(screen.rows[7], new RegExp(`you (do )?${verdict}\\b`));
+      await assertScreen(page, keys);
+      assert.deepEqual(screen.cursor, { row: 24, column: 1, shown: true });
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  test('opened from disk, a run works the same', async () => {
+    const { page, errors } = await open(browser, fileUrl);
+    const keys = answers(12);
+    await press(page, keys);
+    await assertScreen(page, keys);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('F10', () => {
+  const places = [{ where: 'the credits screen', keys: [] }, { where: 'criterion 4', keys: answers(0, 3) }];
+  for (const { where, keys } of places) {
+    for (const abort of ['F10', 'Shift+F10', 'Control+F10', 'Alt+F10']) {
+      test(`${abort} on ${where} ends with the page standing`, async () => {
+        const { page, errors } = await open(browser, server.url);
+        await press(page, keys);
+        const before = await readScreen(page);
+        await press(page, [abort]);
+        const ended = await readScreen(page);
+        assert.equal(ended.state, 'ended');
+        assert.deepEqual(ended.rows, before.rows);
+        assert.deepEqual(ended.cursor, { row: 24, column: 1, shown: true });
+        await assertScreen(page, [...keys, abort]);
+        const seen = await page.evaluate(() => window.adqSeen.keys.filter((key) => key.key === 'F10'));
+        assert.deepEqual(seen, [{ key: 'F10', prevented: true }]);
+        // The page stays as it is: later keys change nothing.
+        await press(page, ['y', 'Enter']);
+        assert.deepEqual(await readScreen(page), ended);
+        assert.deepEqual(errors, []);
+        await page.close();
+      });
+    }
+  }
+});
+
+describe('keys', () => {
+  // None of these answers; each reaches the program as some key or none.
+  const ignored = ['a', 'Z', '5', ' ', 'Escape', 'Tab', 'Backspace', 'ArrowUp', 'PageDown', 'Home', 'F1', 'F5',
+    'Shift+F1', 'Control+c', 'Alt+y', 'Control+y', 'Shift+Tab', 'Delete'];
+  for (const { where, keys } of [{ where: 'the credits screen', keys: [] }, { where: 'criterion 2', keys: answers(1, 1) }]) {
+    test(`ignored keys on ${where} change nothing`, async () => {
+      const { page, errors } = await open(browser, server.url);
+      await press(page, keys);
+      const before = await readScreen(page);
+      for (const key of ignored) {
+        await press(page, [key]);
+        assert.deepEqual(await readScreen(page), before, `after ${key}`);
+      }
+      // And the next answer still counts.
+      await press(page, ['y']);
+      await assertScreen(page, [...keys, 'y']);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  test('22 keys typed at once are answered in order', async () => {
+    const { page } = await open(browser, server.url);
+    const keys = answers(12).map((key, i) => (i === 5 ? 'Y' : i === 20 ? 'N' : key));
+    // All in one task, before the program can take any of them.
+    await page.evaluate((keys) => {
+      for (const key of keys) document.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    }, keys);
+    await settle(page);
+    await assertScreen(page, keys);
+    await page.close();
+  });
+
+  test('the context menu is kept off the page', async () => {
+    const { page } = await open(browser, server.url);
+    await page.click('#screen', { button: 'right' });
+    assert.deepEqual(await page.evaluate(() => window.adqSeen.menus), [true]);
+    await page.close();
+  });
+});
+
+describe('touch keys', () => {
+  test('the four buttons do a whole run without taking the focus', async () => {
+    const { page, errors } = await open(browser, server.url, {
+      viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 } });
+    const button = { y: '[data-key="y"]', n: '[data-key="n"]', Enter: '[data-key="Enter"]' };
+    const keys = answers(12).map((key, i) => (i === 10 ? 'Enter' : key));
+    for (const [i, key] of keys.entries()) {
+      // Taps and clicks alike.
+      if (i % 2) await page.tap(button[key]); else await page.click(button[key]);
+      await settle(page);
+      assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
+    }
+    await assertScreen(page, keys);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('the F10 button ends the program, and Enter afterwards is no click', async () => {
+    const { page } = await open(browser, server.url);
+    await press(page, answers(0, 1));
+    await page.click('[data-key="F10"]');
+    await settle(page);
+    await press(page, ['Enter']);
+    await assertScreen(page, [...answers(0, 1), 'F10']);
+    await page.close();
+  });
+});
+
+describe('coming back', () => {
+  test('a page shown again from the back-forward cache starts afresh', async () => {
+    const { page } = await open(browser, server.url);
+    const start = await readScreen(page);
+    await press(page, answers(3, 3));
+    await Promise.all([
+      page.waitForNavigation(),
+      page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true }))),
+    ]);
+    await settle(page);
+    assert.deepEqual(await readScreen(page), start);
+    await page.close();
+  });
+
+  test('Back after leaving shows the credits again', async () => {
+    const { page } = await open(browser, server.url);
+    const start = await readScreen(page);
+    await press(page, answers(3, 3));
+    await page.goto('about:blank');
+    await page.goBack();
+    await settle(page);
+    assert.deepEqual(await readScreen(page), start);
+    await page.close();
+  });
+
+  test('"Start again" reloads the page', async () => {
+    const { page } = await open(browser, server.url);
+    const start = await readScreen(page);
+    await press(page, answers(12));
+    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    await settle(page);
+    assert.deepEqual(await readScreen(page), start);
+    await page.close();
+  });
+});
