@@ -38,7 +38,6 @@ mergeInto(LibraryManager.library, {
       // left, answers and all: start afresh instead.
       window.addEventListener('pageshow', function(event) { if (event.persisted) location.reload(); });
       window.addEventListener('resize', AdqPage.fit);
-      AdqPage.fit();
     },
 
     setState: function(state) { AdqPage.screen.dataset.state = state; },
@@ -53,7 +52,7 @@ mergeInto(LibraryManager.library, {
 
     onKeyDown: function(event) {
       // A focused link keeps its Enter.
-      if (event.target instanceof HTMLAnchorElement) return;
+      if (event.key === 'Enter' && event.target instanceof HTMLAnchorElement) return;
       if (AdqPage.isOwnKey(event)) event.preventDefault();
       // Command combinations belong to the browser and the system.
       if (event.metaKey) return;
@@ -132,6 +131,7 @@ mergeInto(LibraryManager.library, {
     if (lines.length) AdqPage.spoken.textContent = lines.join('\n');
     if (!AdqPage.firstShown) {
       AdqPage.firstShown = true;
+      AdqPage.fit();
       performance.mark('adq-first-page');
     }
   },
