@@ -1,0 +1,148 @@
+// What the page looks like: the grid's structure, the PC's colours, the
+// frame's lines painted unbroken, the fit to a phone's width, copying and the
+// screen reader's announcements.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { answers, launch, open, press, readScreen, serve } from './harness.mjs';
+import { decodePng } from './png.mjs';
+
+let browser, server;
+before(async () => {
+  [browser, server] = await Promise.all([launch(), serve()]);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const vga = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
+  '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff'];
+const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(', ')})`;
+
+describe('the grid', () => {
+  test('25 rows of exactly 80 characters, in the local monospace fonts', async () => {
+    const { page } = await open(browser, server.url);
+    const grid = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      return {
+        rows: [...screen.children].map((row) => row.textContent.length),
+        font: getComputedStyle(screen).fontFamily,
+        dejaVu: document.fonts.check('16px "DejaVu Sans Mono"'),
+      };
+    });
+    assert.deepEqual(grid.rows, Array(25).fill(80));
+    assert.equal(grid.font, '"DejaVu Sans Mono", Consolas, Menlo, monospace');
+    assert.equal(grid.dejaVu, true);
+    await page.close();
+  });
+
+  test('the colour classes are the PC\'s sixteen colours, foreground and background', async () => {
+    const { page } = await open(browser, server.url);
+    const painted = await page.evaluate(() => {
+      const row = document.querySelector('#screen .row');
+      const out = [];
+      for (let i = 0; i < 16; ++i) {
+        const span = row.appendChild(document.createElement('span'));
+        span.className = `f${i} b${i}`;
+        const style = getComputedStyle(span);
+        out.push([style.color, style.backgroundColor]);
+        span.remove();
+      }
+      return out;
+    });
+    // Backgrounds 8-15 are shown as 0-7, as on a PC with blinking on.
+    assert.deepEqual(painted, vga.map((hex, i) => [rgb(hex), rgb(vga[i & 7])]));
+    await page.close();
+  });
+
+  test('the frame\'s double lines run unbroken across rows and columns', async () => {
+    const { page } = await open(browser, server.url, { viewport: { width: 1200, height: 900, deviceScaleFactor: 1 } });
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height };
+    });
+    const shot = decodePng(await page.screenshot({ clip: box }));
+    const cell = { width: shot.width / 80, height: shot.height / 25 };
+    const white = ([r, g, b]) => r > 200 && g > 200 && b > 200;
+    // Along each line, some pixel within a pixel of where it runs is white.
+    const lineAt = (along, across, vertical) => [-1, 0, 1].some((d) =>
+      white(vertical ? shot.pixel(Math.round(across + d), along) : shot.pixel(along, Math.round(across + d))));
+    const gaps = [];
+    // The grid is 20px rows scaled; a line's middle is 2px either side of
+    // the cell's (of its 21px, reaching into the next row, across a row).
+    const scale = cell.height / 20;
+    const columnMiddle = (n) => (n + 0.5) * cell.width;
+    const rowMiddle = (n) => n * cell.height + 10.5 * scale;
+    // Both vertical lines of column 1 and of column 80, from row 1's middle to row 25's.
+    for (const column of [0, 79]) {
+      for (const side of [-2, 2]) {
+        for (let y = Math.ceil(rowMiddle(0)) + 4; y < rowMiddle(24) - 4; ++y) {
+          if (!lineAt(y, columnMiddle(column) + side * scale, true)) gaps.push(`column ${column + 1} at y ${y}`);
+        }
+      }
+    }
+    // Both horizontal lines of row 1, from the corner to where the title starts.
+    for (const side of [-2, 2]) {
+      for (let x = Math.ceil(columnMiddle(0)) + 4; x < columnMiddle(3); ++x) {
+        if (!lineAt(x, rowMiddle(0) + side * scale, false)) gaps.push(`row 1 at x ${x}`);
+      }
+    }
+    assert.deepEqual(gaps.slice(0, 10), []);
+    // And the two lines are two: blue between them.
+    const between = shot.pixel(Math.round(columnMiddle(0)), Math.round(rowMiddle(12)));
+    assert.deepEqual(between, [0, 0, 0xaa]);
+    await page.close();
+  });
+
+  test('on a phone held upright all 80 columns show, scaled, with no sideways scrolling', async () => {
+    const { page } = await open(browser, server.url, {
+      viewport: { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } });
+    const fit = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      const r = screen.getBoundingClientRect();
+      return { left: r.left, right: r.right, width: innerWidth, scrollWidth: document.documentElement.scrollWidth,
+        transform: getComputedStyle(screen).transform, fontSize: getComputedStyle(screen).fontSize };
+    });
+    assert.ok(fit.left >= 0 && fit.right <= fit.width, JSON.stringify(fit));
+    assert.equal(fit.scrollWidth, fit.width);
+    assert.match(fit.transform, /^matrix\(0\.\d+, 0, 0, 0\.\d+, 0, 0\)$/);
+    assert.equal(fit.fontSize, '16px');
+    await page.close();
+  });
+});
+
+describe('text', () => {
+  test('copying the grid gives its text, frame characters and all', async () => {
+    const { page } = await open(browser, server.url);
+    const copied = await page.evaluate(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.getElementById('screen'));
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      return getSelection().toString();
+    });
+    const { rows } = await readScreen(page);
+    assert.deepEqual(copied.split('\n').filter(Boolean).slice(0, 2), rows.slice(0, 2));
+    assert.match(copied, /^╔═+╗$/m);
+    await page.close();
+  });
+
+  test('each new screen is announced politely, the next criterion by its own lines', async () => {
+    const { page } = await open(browser, server.url);
+    const spoken = () => page.$eval('#spoken', (region) => [region.getAttribute('aria-live'), region.textContent]);
+    // Said as words: the frame unsaid, runs of blanks as one.
+    const words = (text) => text.replace(/[═║╔╗╚╝\s]+/g, ' ').trim();
+    const [live, credits] = await spoken();
+    assert.equal(live, 'polite');
+    const { rows } = await readScreen(page);
+    assert.ok(words(credits).includes(words(rows[4])), credits);
+    assert.ok(!/[═║╔╗╚╝]/.test(credits));
+    await press(page, answers(0, 1));
+    const criterion2 = (await readScreen(page)).rows;
+    const [, said] = await spoken();
+    assert.ok(words(said).includes(words(criterion2[9])), said);
+    // The heading and the prompts stay as they were, and are not said again.
+    assert.ok(!words(said).includes(words(criterion2[19])), said);
+    await page.close();
+  });
+});
