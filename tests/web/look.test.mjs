@@ -26,11 +26,14 @@ describe('the grid', () => {
       const screen = document.getElementById('screen');
       return {
         rows: [...screen.children].map((row) => row.textContent.length),
+        // Where each row's last cell ends: frame cells and runs of text add up alike.
+        ends: new Set([...screen.children].map((row) => row.lastChild.getBoundingClientRect().right)).size,
         font: getComputedStyle(screen).fontFamily,
-        dejaVu: document.fonts.check('16px "DejaVu Sans Mono"'),
+        dejaVu: document.fonts.check('32px "DejaVu Sans Mono"'),
       };
     });
     assert.deepEqual(grid.rows, Array(25).fill(80));
+    assert.equal(grid.ends, 1);
     assert.equal(grid.font, '"DejaVu Sans Mono", Consolas, Menlo, monospace');
     assert.equal(grid.dejaVu, true);
     await page.close();
@@ -68,21 +71,21 @@ describe('the grid', () => {
     const lineAt = (along, across, vertical) => [-1, 0, 1].some((d) =>
       white(vertical ? shot.pixel(Math.round(across + d), along) : shot.pixel(along, Math.round(across + d))));
     const gaps = [];
-    // The grid is 20px rows scaled; a line's middle is 2px either side of
-    // the cell's (of its 21px, reaching into the next row, across a row).
-    const scale = cell.height / 20;
+    // The grid is 40px rows scaled; a line's middle is 4px either side of
+    // the cell's (of its 41px, reaching into the next row, across a row).
+    const scale = cell.height / 40;
     const columnMiddle = (n) => (n + 0.5) * cell.width;
-    const rowMiddle = (n) => n * cell.height + 10.5 * scale;
+    const rowMiddle = (n) => n * cell.height + 20.5 * scale;
     // Both vertical lines of column 1 and of column 80, from row 1's middle to row 25's.
     for (const column of [0, 79]) {
-      for (const side of [-2, 2]) {
+      for (const side of [-4, 4]) {
         for (let y = Math.ceil(rowMiddle(0)) + 4; y < rowMiddle(24) - 4; ++y) {
           if (!lineAt(y, columnMiddle(column) + side * scale, true)) gaps.push(`column ${column + 1} at y ${y}`);
         }
       }
     }
     // Both horizontal lines of row 1, from the corner to where the title starts.
-    for (const side of [-2, 2]) {
+    for (const side of [-4, 4]) {
       for (let x = Math.ceil(columnMiddle(0)) + 4; x < columnMiddle(3); ++x) {
         if (!lineAt(x, rowMiddle(0) + side * scale, false)) gaps.push(`row 1 at x ${x}`);
       }
@@ -106,7 +109,7 @@ describe('the grid', () => {
     assert.ok(fit.left >= 0 && fit.right <= fit.width, JSON.stringify(fit));
     assert.equal(fit.scrollWidth, fit.width);
     assert.match(fit.transform, /^matrix\(0\.\d+, 0, 0, 0\.\d+, 0, 0\)$/);
-    assert.equal(fit.fontSize, '16px');
+    assert.equal(fit.fontSize, '32px');
     await page.close();
   });
 });
