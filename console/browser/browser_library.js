@@ -103,20 +103,27 @@ mergeInto(LibraryManager.library, {
   },
 
   adq_show_row__deps: ['$AdqPage'],
+  // The row's spans are kept and only what differs is changed: replacing
+  // them all would cost the browser more than the program's whole step.
   adq_show_row: function(row, text, runs, runCount) {
     var element = AdqPage.rows[row - 1];
+    var spans = element.children;
     var at = text >> 1;
-    var spans = [];
     for (var i = 0; i < runCount; ++i, runs += 4) {
       var length = HEAPU8[runs], look = HEAPU8[runs + 3];
-      var span = document.createElement('span');
-      span.className = 'f' + HEAPU8[runs + 1] + ' b' + HEAPU8[runs + 2] + AdqPage.looks[look & 0x7f] +
+      var className = 'f' + HEAPU8[runs + 1] + ' b' + HEAPU8[runs + 2] + AdqPage.looks[look & 0x7f] +
           (look & 0x80 ? ' cursor' : '');
-      span.textContent = String.fromCharCode.apply(null, HEAPU16.subarray(at, at + length));
+      var content = String.fromCharCode.apply(null, HEAPU16.subarray(at, at + length));
       at += length;
-      spans.push(span);
+      var span = spans[i];
+      if (!span) {
+        span = element.appendChild(document.createElement('span'));
+        span.appendChild(document.createTextNode(''));
+      }
+      if (span.className !== className) span.className = className;
+      if (span.firstChild.data !== content) span.firstChild.data = content;
     }
-    element.replaceChildren.apply(element, spans);
+    while (spans.length > runCount) element.lastChild.remove();
     AdqPage.shown.push(element.textContent);
   },
 
