@@ -93,13 +93,16 @@ describe('keys', () => {
 
   test('22 keys typed at once are answered in order', async () => {
     const { page } = await open(browser, server.url);
-    const keys = answers(12).map((key, i) => (i === 5 ? 'Y' : i === 20 ? 'N' : key));
+    // Y on the opening screens counts for nothing, so the count tells the
+    // order: 11 Yes as typed, 13 if the keys were taken the other way round.
+    const keys = ['Y', 'y', ...answers(11).slice(2)].map((key, i) => (i === 5 ? 'Y' : i === 20 ? 'N' : key));
     // All in one task, before the program can take any of them.
     await page.evaluate((keys) => {
       for (const key of keys) document.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
     }, keys);
     await settle(page);
     await assertScreen(page, keys);
+    assert.match((await readScreen(page)).rows[7], /total of 11\b.*\bNOT\b/);
     await page.close();
   });
 
