@@ -1,18 +1,11 @@
 // Whole runs and the abort key in a real browser, compared cell by cell with
 // the in-memory console given the same keys.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { answers, asPcKeys, comparable, expectedScreen, fileUrl, launch, open, press, readScreen, serve, settle }
+import { describe, test } from 'node:test';
+import { answers, asPcKeys, comparable, expectedScreen, fileUrl, open, press, readScreen, settle, sharedBrowser }
   from './harness.mjs';
 
-let browser, server;
-before(async () => {
-  [browser, server] = await Promise.all([launch(), serve()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = sharedBrowser();
 
 async function assertScreen(page, keys) {
   assert.deepEqual(comparable(await readScreen(page)), comparable(expectedScreen(asPcKeys(keys))));
@@ -21,7 +14,7 @@ async function assertScreen(page, keys) {
 describe('whole runs', () => {
   for (const { yes, verdict } of [{ yes: 12, verdict: 'DO' }, { yes: 11, verdict: 'NOT' }]) {
     test(`${yes} Yes answers give "${verdict}"`, async () => {
-      const { page, errors } = await open(browser, server.url);
+      const { page, errors } = await open(shared.browser, shared.server.url);
       const keys = answers(yes);
       await press(page, keys);
       const screen = await readScreen(page);
@@ -35,7 +28,7 @@ describe('whole runs', () => {
   }
 
   test('opened from disk, a run works the same', async () => {
-    const { page, errors } = await open(browser, fileUrl);
+    const { page, errors } = await open(shared.browser, fileUrl);
     const keys = answers(12);
     await press(page, keys);
     await assertScreen(page, keys);
@@ -49,7 +42,7 @@ describe('F10', () => {
   for (const { where, keys } of places) {
     for (const abort of ['F10', 'Shift+F10', 'Control+F10', 'Alt+F10']) {
       test(`${abort} on ${where} ends with the page standing`, async () => {
-        const { page, errors } = await open(browser, server.url);
+        const { page, errors } = await open(shared.browser, shared.server.url);
         await press(page, keys);
         const before = await readScreen(page);
         await press(page, [abort]);
@@ -76,7 +69,7 @@ describe('keys', () => {
     'Shift+F1', 'Control+c', 'Alt+y', 'Control+y', 'Shift+Tab', 'Delete'];
   for (const { where, keys } of [{ where: 'the credits screen', keys: [] }, { where: 'criterion 2', keys: answers(1, 1) }]) {
     test(`ignored keys on ${where} change nothing`, async () => {
-      const { page, errors } = await open(browser, server.url);
+      const { page, errors } = await open(shared.browser, shared.server.url);
       await press(page, keys);
       const before = await readScreen(page);
       for (const key of ignored) {
@@ -92,7 +85,7 @@ describe('keys', () => {
   }
 
   test('22 keys typed at once are answered in order', async () => {
-    const { page } = await open(browser, server.url);
+    const { page } = await open(shared.browser, shared.server.url);
     // Y on the opening screens counts for nothing, so the count tells the
     // order: 11 Yes as typed, 13 if the keys were taken the other way round.
     const keys = ['Y', 'y', ...answers(11).slice(2)].map((key, i) => (i === 5 ? 'Y' : i === 20 ? 'N' : key));
@@ -107,7 +100,7 @@ describe('keys', () => {
   });
 
   test('the context menu is kept off the page', async () => {
-    const { page } = await open(browser, server.url);
+    const { page } = await open(shared.browser, shared.server.url);
     await page.click('#screen', { button: 'right' });
     assert.deepEqual(await page.evaluate(() => window.adqSeen.menus), [true]);
     await page.close();
@@ -116,7 +109,7 @@ describe('keys', () => {
 
 describe('touch keys', () => {
   test('the four buttons do a whole run without taking the focus', async () => {
-    const { page, errors } = await open(browser, server.url, {
+    const { page, errors } = await open(shared.browser, shared.server.url, {
       viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 } });
     const button = { y: '[data-key="y"]', n: '[data-key="n"]', Enter: '[data-key="Enter"]' };
     const keys = answers(12).map((key, i) => (i === 10 ? 'Enter' : key));
@@ -132,7 +125,7 @@ describe('touch keys', () => {
   });
 
   test('the F10 button ends the program, and Enter afterwards is no click', async () => {
-    const { page } = await open(browser, server.url);
+    const { page } = await open(shared.browser, shared.server.url);
     await press(page, answers(0, 1));
     await page.click('[data-key="F10"]');
     await settle(page);
@@ -144,7 +137,7 @@ describe('touch keys', () => {
 
 describe('coming back', () => {
   test('a page shown again from the back-forward cache starts afresh', async () => {
-    const { page } = await open(browser, server.url);
+    const { page } = await open(shared.browser, shared.server.url);
     const start = await readScreen(page);
     await press(page, answers(3, 3));
     await Promise.all([
@@ -157,7 +150,7 @@ describe('coming back', () => {
   });
 
   test('Back after leaving shows the credits again', async () => {
-    const { page } = await open(browser, server.url);
+    const { page } = await open(shared.browser, shared.server.url);
     const start = await readScreen(page);
     await press(page, answers(3, 3));
     await page.goto('about:blank');
@@ -168,7 +161,7 @@ describe('coming back', () => {
   });
 
   test('"Start again" reloads the page', async () => {
-    const { page } = await open(browser, server.url);
+    const { page } = await open(shared.browser, shared.server.url);
     const start = await readScreen(page);
     await press(page, answers(12));
     await Promise.all([page.waitForNavigation(), page.click('#again')]);

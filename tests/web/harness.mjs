@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { extname, join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
@@ -45,6 +46,20 @@ export function launch() {
     // Chromium's sandbox refuses to run as root, and only then is it left out.
     args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
   });
+}
+
+// One browser and one server for the tests of a file, there from its
+// first test to its last: `shared.browser`, `shared.server`.
+export function sharedBrowser() {
+  const shared = {};
+  before(async () => {
+    [shared.browser, shared.server] = await Promise.all([launch(), serve()]);
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
 }
 
 // Runs in the page before its own script: what the page did with each

@@ -2,18 +2,12 @@
 // frame's lines painted unbroken, the fit to a phone's width, copying and the
 // screen reader's announcements.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { answers, launch, open, press, readScreen, serve } from './harness.mjs';
+import { describe, test } from 'node:test';
+import { answers, open, press, readScreen, sharedBrowser }
+  from './harness.mjs';
 import { decodePng } from './png.mjs';
 
-let browser, server;
-before(async () => {
-  [browser, server] = await Promise.all([launch(), serve()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = sharedBrowser();
 
 const vga = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
   '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff'];
@@ -21,7 +15,7 @@ const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 1
 
 describe('the grid', () => {
   test('25 rows of exactly 80 characters, in the local monospace fonts', async () => {
-    const { page } = await open(browser, server.url);
+    const { page } = await open(shared.browser, shared.server.url);
     const grid = await page.evaluate(() => {
       const screen = document.getElementById('screen');
       return {
@@ -40,7 +34,7 @@ describe('the grid', () => {
   });
 
   test('the colour classes are the PC\'s sixteen colours, foreground and background', async () => {
-    const { page } = await open(browser, server.url);
+    const { page } = await open(shared.browser, shared.server.url);
     const painted = await page.evaluate(() => {
       const row = document.querySelector('#screen .row');
       const out = [];
@@ -59,7 +53,7 @@ describe('the grid', () => {
   });
 
   test('the frame\'s double lines run unbroken across rows and columns', async () => {
-    const { page } = await open(browser, server.url, { viewport: { width: 1200, height: 900, deviceScaleFactor: 1 } });
+    const { page } = await open(shared.browser, shared.server.url, { viewport: { width: 1200, height: 900, deviceScaleFactor: 1 } });
     const box = await page.evaluate(() => {
       const r = document.getElementById('screen').getBoundingClientRect();
       return { x: r.x, y: r.y, width: r.width, height: r.height };
@@ -98,7 +92,7 @@ describe('the grid', () => {
   });
 
   test('on a phone held upright all 80 columns show, scaled, with no sideways scrolling', async () => {
-    const { page } = await open(browser, server.url, {
+    const { page } = await open(shared.browser, shared.server.url, {
       viewport: { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } });
     const fit = await page.evaluate(() => {
       const screen = document.getElementById('screen');
@@ -116,7 +110,7 @@ describe('the grid', () => {
 
 describe('text', () => {
   test('copying the grid gives its text, frame characters and all', async () => {
-    const { page } = await open(browser, server.url);
+    const { page } = await open(shared.browser, shared.server.url);
     const copied = await page.evaluate(() => {
       const range = document.createRange();
       range.selectNodeContents(document.getElementById('screen'));
@@ -131,7 +125,7 @@ describe('text', () => {
   });
 
   test('each new screen is announced politely, the next criterion by its own lines', async () => {
-    const { page } = await open(browser, server.url);
+    const { page } = await open(shared.browser, shared.server.url);
     const spoken = () => page.$eval('#spoken', (region) => [region.getAttribute('aria-live'), region.textContent]);
     // Said as words: the frame unsaid, runs of blanks as one.
     const words = (text) => text.replace(/[═║╔╗╚╝\s]+/g, ' ').trim();

@@ -3,23 +3,17 @@
 import assert from 'node:assert/strict';
 import { readFile, stat } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { answers, launch, open, pageFiles, press, serve, webDir } from './harness.mjs';
+import { test } from 'node:test';
+import { answers, open, pageFiles, press, webDir, sharedBrowser }
+  from './harness.mjs';
 
-let browser, server;
-before(async () => {
-  [browser, server] = await Promise.all([launch(), serve()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = sharedBrowser();
 
 const policy = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src data:; " +
   "base-uri 'none'; form-action 'none'";
 
 test('a whole run asks for the page\'s own files only, and leaves nothing stored', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   const asked = [];
   page.on('request', (request) => asked.push(request.url()));
@@ -28,13 +22,13 @@ test('a whole run asks for the page\'s own files only, and leaves nothing stored
   await page.evaluateOnNewDocument(() => {
     document.addEventListener('securitypolicyviolation', (event) => { window.adqViolations = (window.adqViolations || 0) + 1; });
   });
-  await page.goto(server.url);
+  await page.goto(shared.server.url);
   await press(page, answers(12));
 
   // The browser's own requests (the favicon) count too, and so do data: ones.
   assert.deepEqual(asked.filter((url) => !url.startsWith('data:')).sort(),
-    [server.url, `${server.url}adq.css`, `${server.url}adq.js`]);
-  assert.deepEqual(server.requests.sort(), ['/', '/adq.css', '/adq.js']);
+    [shared.server.url, `${shared.server.url}adq.css`, `${shared.server.url}adq.js`]);
+  assert.deepEqual(shared.server.requests.sort(), ['/', '/adq.css', '/adq.js']);
   assert.deepEqual(asked.filter((url) => url.startsWith('data:') && url !== 'data:,'), []);
   assert.deepEqual(violations, []);
   assert.equal(await page.evaluate(() => window.adqViolations || 0), 0);
@@ -64,7 +58,7 @@ test('the page\'s policy allows its own script and WebAssembly, and no inline st
   assert.doesNotMatch(script, /\beval\(|new Function\(/);
 
   // And the policy holds: an inline script or style, or a request elsewhere, is refused.
-  const { page } = await open(browser, server.url);
+  const { page } = await open(shared.browser, shared.server.url);
   const refused = await page.evaluate(async () => {
     const seen = [];
     document.addEventListener('securitypolicyviolation', (event) => seen.push(event.violatedDirective));
