@@ -41,26 +41,29 @@ std::optional<Key> KeyFromBrowser(std::string_view name, std::uint8_t modifiers)
   if (named != std::end(kNamedKeys)) return ScanKey(PcScanCode(named->key, modifiers));
 
   if (name == "Tab" && modifiers == kPcShift) return ScanKey(PcScanCode(PcKey::kBackTab, kPcNone));
-  const auto* character = std::find_if(std::begin(kCharacterKeys), std::end(kCharacterKeys),
-                                       [&](const CharacterKey& key) { return key.name == name; });
-  // Enter is 13 with any modifier, as on the other consoles.
-  if (character != std::end(kCharacterKeys)) return Key(1, character->character);
-
+  const auto* named_character = std::find_if(std::begin(kCharacterKeys), std::end(kCharacterKeys),
+                                             [&](const CharacterKey& key) { return key.name == name; });
+  const bool control = named_character != std::end(kCharacterKeys);
   // Any other name longer than one byte is a modifier, a dead key, a key
   // without a PC code or a character outside ASCII.
-  if (name.size() != 1 || static_cast<unsigned char>(name[0]) > 0x7e) return std::nullopt;
-  const char c = name[0];
-  if (modifiers & kPcCtrl) {
+  if (!control && (name.size() != 1 || static_cast<unsigned char>(name[0]) > 0x7e)) return std::nullopt;
+  const char c = control ? named_character->character : name[0];
+
+  // Alt without Ctrl (both together are AltGr, which makes printable
+  // characters), or Alt with a key of a control character: the PC's code
+  // for the key, as on the other consoles; Alt+Enter is no Enter.
+  if ((modifiers & kPcAlt) && (!(modifiers & kPcCtrl) || control)) {
+    const unsigned char code = AltScanCode(c);
+    if (code == 0) return std::nullopt;
+    return ScanKey(code);
+  }
+  if ((modifiers & kPcCtrl) && !(modifiers & kPcAlt) && !control) {
     // Ctrl with a letter is its control character: Ctrl+C is 3, a key.
     const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     if (upper >= '@' && upper <= '_') return Key(1, static_cast<char>(upper - '@'));
     return std::nullopt;
   }
-  if (modifiers & kPcAlt) {
-    const unsigned char code = AltScanCode(c);
-    if (code == 0) return std::nullopt;
-    return ScanKey(code);
-  }
+  // Enter is 13 with Ctrl or Shift too.
   return Key(1, c);
 }
 

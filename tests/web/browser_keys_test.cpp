@@ -40,7 +40,10 @@ TEST(KeyFromBrowserTest, GivesThePcKeys) {
       {"Backspace", kPcNone, "\b"}, {" ", kPcNone, " "}, {"7", kPcNone, "7"},
       // Ctrl+C is a key, character 3, and ends nothing.
       {"c", kPcCtrl, "\x03"}, {"C", kPcCtrl | kPcShift, "\x03"}, {"y", kPcCtrl, "\x19"},
-      {"y", kPcAlt, ScanKey(21)}, {"=", kPcAlt, ScanKey(131)},
+      {"y", kPcAlt, ScanKey(21)}, {"=", kPcAlt, ScanKey(131)}, {"Enter", kPcAlt, ScanKey(28)},
+      {"Tab", kPcAlt, ScanKey(165)}, {"Escape", kPcAlt, ScanKey(1)}, {"Backspace", kPcAlt, ScanKey(14)},
+      // AltGr, reported as Ctrl and Alt, makes characters.
+      {"@", kPcCtrl | kPcAlt, "@"}, {"Enter", kPcShift, "\r"},
       // No key at all.
       {"Shift", kPcShift, std::nullopt}, {"Control", kPcCtrl, std::nullopt}, {"Dead", kPcNone, std::nullopt},
       {"Unidentified", kPcNone, std::nullopt}, {"é", kPcNone, std::nullopt}, {"1", kPcCtrl, std::nullopt},
