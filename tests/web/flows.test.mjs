@@ -107,6 +107,36 @@ describe('keys', () => {
   });
 });
 
+describe('waiting', () => {
+  test('the page\'s script sets no timer, asks for no frame and starts no worker', async () => {
+    const page = await shared.browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.adqScheduled = [];
+      const fromPage = () => new Error().stack.includes('/adq.js');
+      for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame', 'requestIdleCallback']) {
+        const original = window[name];
+        window[name] = function (...args) {
+          if (fromPage()) window.adqScheduled.push(name);
+          return original.apply(this, args);
+        };
+      }
+      window.Worker = new Proxy(window.Worker, {
+        construct(target, args) {
+          window.adqScheduled.push('Worker');
+          return new target(...args);
+        },
+      });
+    });
+    await page.goto(shared.server.url);
+    await settle(page);
+    await press(page, answers(3, 5));
+    await page.keyboard.press('F10');
+    await settle(page);
+    assert.deepEqual(await page.evaluate(() => window.adqScheduled), []);
+    await page.close();
+  });
+});
+
 describe('touch keys', () => {
   test('the four buttons do a whole run without taking the focus', async () => {
     const { page, errors } = await open(shared.browser, shared.server.url, {

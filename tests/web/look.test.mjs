@@ -23,13 +23,19 @@ describe('the grid', () => {
         // Where each row's last cell ends: frame cells and runs of text add up alike.
         ends: new Set([...screen.children].map((row) => row.lastChild.getBoundingClientRect().right)).size,
         font: getComputedStyle(screen).fontFamily,
-        dejaVu: document.fonts.check('32px "DejaVu Sans Mono"'),
       };
     });
     assert.deepEqual(grid.rows, Array(25).fill(80));
     assert.equal(grid.ends, 1);
     assert.equal(grid.font, '"DejaVu Sans Mono", Consolas, Menlo, monospace');
-    assert.equal(grid.dejaVu, true);
+    // The font the text is drawn in, as the browser reports it.
+    const cdp = await page.createCDPSession();
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument');
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#screen .row:nth-child(5)' });
+    const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+    assert.deepEqual(fonts.map((font) => font.familyName), ['DejaVu Sans Mono']);
     await page.close();
   });
 
