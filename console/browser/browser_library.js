@@ -40,6 +40,8 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('resize', AdqPage.fit);
     },
 
+    // The grid's data-state: "waiting" for a key with none queued, "busy",
+    // or "ended"; what tests wait on.
     setState: function(state) { AdqPage.screen.dataset.state = state; },
 
     // The keys the program answers to, whose browser meaning would get in
@@ -56,6 +58,7 @@ mergeInto(LibraryManager.library, {
       if (AdqPage.isOwnKey(event)) event.preventDefault();
       // Command combinations belong to the browser and the system.
       if (event.metaKey) return;
+      // The modifiers as PcModifiers' bits (console/pc_keyboard.h).
       AdqPage.push(event.key, (event.shiftKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.ctrlKey ? 4 : 0));
     },
 
