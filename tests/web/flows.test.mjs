@@ -166,37 +166,24 @@ describe('touch keys', () => {
 });
 
 describe('coming back', () => {
-  test('a page shown again from the back-forward cache starts afresh', async () => {
-    const { page } = await open(shared.browser, shared.server.url);
-    const start = await readScreen(page);
-    await press(page, answers(3, 3));
-    await Promise.all([
-      page.waitForNavigation(),
-      page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true }))),
-    ]);
-    await settle(page);
-    assert.deepEqual(await readScreen(page), start);
-    await page.close();
-  });
-
-  test('Back after leaving shows the credits again', async () => {
-    const { page } = await open(shared.browser, shared.server.url);
-    const start = await readScreen(page);
-    await press(page, answers(3, 3));
-    await page.goto('about:blank');
-    await page.goBack();
-    await settle(page);
-    assert.deepEqual(await readScreen(page), start);
-    await page.close();
-  });
-
-  test('"Start again" reloads the page', async () => {
-    const { page } = await open(shared.browser, shared.server.url);
-    const start = await readScreen(page);
-    await press(page, answers(12));
-    await Promise.all([page.waitForNavigation(), page.click('#again')]);
-    await settle(page);
-    assert.deepEqual(await readScreen(page), start);
-    await page.close();
-  });
+  const ways = [
+    { name: 'a page shown again from the back-forward cache starts afresh', keys: answers(3, 3),
+      leave: (page) => Promise.all([page.waitForNavigation(),
+        page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })))]) },
+    { name: 'Back after leaving shows the credits again', keys: answers(3, 3),
+      leave: async (page) => { await page.goto('about:blank'); await page.goBack(); } },
+    { name: '"Start again" reloads the page', keys: answers(12),
+      leave: (page) => Promise.all([page.waitForNavigation(), page.click('#again')]) },
+  ];
+  for (const { name, keys, leave } of ways) {
+    test(name, async () => {
+      const { page } = await open(shared.browser, shared.server.url);
+      const start = await readScreen(page);
+      await press(page, keys);
+      await leave(page);
+      await settle(page);
+      assert.deepEqual(await readScreen(page), start);
+      await page.close();
+    });
+  }
 });
