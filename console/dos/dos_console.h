@@ -1,0 +1,28 @@
+// The DOS console: the page written into colour text memory at B800:0000,
+// keys from the BIOS keyboard services.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console_core.h"
+
+namespace adq {
+
+class DosConsole final : public ConsoleCore {
+ public:
+  // Takes the screen over: 80x25 colour text, the cursor hidden, Ctrl+C and
+  // Ctrl+Break ignored.
+  DosConsole();
+
+ private:
+  void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override;
+  void ShowPage() override;
+  void WaitForInput() override;
+  [[noreturn]] void End() override;
+};
+
+// A key as int 16h reports it, AL the character and AH the scan code, in
+// PollKey's form.
+Key KeyFromBios(std::uint16_t code);
+
+}  // namespace adq

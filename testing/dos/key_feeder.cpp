@@ -1,0 +1,323 @@
+// KEYFEED.COM, the DOS key feeder: types a script of keys into a program
+// run under it and records the screen each time the program waits.
+//
+//   KEYFEED keys-file screens-file program
+//
+// It takes over int 16h's functions 00h and 01h. A held key is let through
+// only once the program is waiting, that is, once it has asked for a key
+// and found none many times in a row over two timer ticks: it has drawn its
+// screen and gone to sleep. The screen is recorded just before. A key typed
+// ahead is let through at once. Ctrl+Break is delivered as the BIOS does it:
+// int 1Bh, then an empty key (0000h).
+//
+// The keys file: one byte, the rows to start the program in (0: as found,
+// 50: the VGA's 8x8 font), then three bytes a key: its kind (key_script.h),
+// its character, its scan code.
+// The screens file: records of kRecordBytes (key_script.h), the screen before
+// the program starts, one per wait, the screen after it ends.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "console/dos/bios.h"
+#include "console/dos/runtime.h"
+#include "testing/dos/key_script.h"
+
+namespace {
+
+using namespace adq::dos;
+using adq::dos_testing::KeyKind;
+using adq::dos_testing::kRecordBytes;
+using adq::dos_testing::RecordKind;
+
+struct ScriptKey {
+  std::uint8_t kind;
+  std::uint16_t code;
+};
+
+constexpr std::size_t kMostKeys = 1024;
+ScriptKey g_keys[kMostKeys];
+std::size_t g_key_count = 0;
+std::size_t g_released = 0;  // let through, in order
+std::size_t g_taken = 0;     // of those, taken by the program
+
+// The run of polls that found nothing, and the tick it began at.
+unsigned g_empty_polls = 0;
+std::uint16_t g_first_empty_tick = 0;
+constexpr unsigned kWaitingPolls = 4;
+constexpr std::uint16_t kWaitingTicks = 2;
+
+std::uint16_t g_screens = 0;  // the file handle
+std::uint8_t g_record[kRecordBytes];
+
+// ---- DOS file calls (int 21h) ----
+
+bool DosCall(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx, std::uint16_t& result) {
+  bool failed;
+  asm volatile("int $0x21"
+               : "+a"(ax), "+b"(bx), "+c"(cx), "=@ccc"(failed)
+               : "d"(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(dx)))
+               : "memory");
+  result = ax;
+  return !failed;
+}
+
+bool Open(const char* name, std::uint16_t& handle) { return DosCall(0x3d00, 0, 0, name, handle); }
+bool Create(const char* name, std::uint16_t& handle) { return DosCall(0x3c00, 0, 0, name, handle); }
+std::uint16_t Read(std::uint16_t handle, void* into, std::uint16_t most) {
+  std::uint16_t count = 0;
+  return DosCall(0x3f00, handle, most, into, count) ? count : 0;
+}
+bool Write(std::uint16_t handle, const void* from, std::uint16_t size) {
+  std::uint16_t count = 0;
+  return DosCall(0x4000, handle, size, from, count) && count == size;
+}
+void Close(std::uint16_t handle) {
+  std::uint16_t ignored;
+  DosCall(0x3e00, handle, 0, nullptr, ignored);
+}
+
+void Say(const char* text) {
+  std::uint16_t ignored;
+  DosCall(0x4000, 2, static_cast<std::uint16_t>(std::strlen(text)), text, ignored);
+}
+
+[[noreturn]] void Die(const char* text) {
+  Say(text);
+  Exit(2);
+}
+
+// ---- the record of a screen ----
+
+void Record(RecordKind kind, std::uint16_t exit_code = 0) {
+  const CursorState cursor = ReadCursor();
+  const std::uint8_t header[adq::dos_testing::kRecordHeaderBytes] = {
+      static_cast<std::uint8_t>(kind),
+      static_cast<std::uint8_t>(exit_code),
+      static_cast<std::uint8_t>(exit_code >> 8),
+      0,
+      static_cast<std::uint8_t>(cursor.position >> 8),
+      static_cast<std::uint8_t>(cursor.position),
+      static_cast<std::uint8_t>(cursor.shape >> 8),
+      static_cast<std::uint8_t>(cursor.shape),
+  };
+  std::memcpy(g_record, header, sizeof header);
+  void* into = g_record + sizeof header;
+  const void* from = nullptr;
+  std::uint32_t words = adq::dos_testing::kScreenBytes / 2;
+  asm volatile("pushw %%ds\n\tmovw $0xb800, %%ax\n\tmovw %%ax, %%ds\n\trep movsw\n\tpopw %%ds"
+               : "+D"(into), "+S"(from), "+c"(words)
+               :
+               : "ax", "memory");
+  if (!Write(g_screens, g_record, kRecordBytes)) Die("KEYFEED: cannot write the screens file\r\n");
+}
+
+// ---- the keys ----
+
+void ReleaseTypedAhead() {
+  while (g_released < g_key_count && g_keys[g_released].kind == static_cast<std::uint8_t>(KeyKind::kTypedAhead)) {
+    ++g_released;
+  }
+}
+
+bool ProgramWaits() {
+  return g_empty_polls >= kWaitingPolls &&
+         static_cast<std::uint16_t>(BiosTicks() - g_first_empty_tick) >= kWaitingTicks;
+}
+
+// int 16h AH=01h. Returns the key, or kNoKey.
+constexpr std::uint32_t kNoKey = 0x10000;
+
+std::uint32_t Peek() {
+  if (g_taken < g_released) {
+    g_empty_polls = 0;
+    return g_keys[g_taken].code;
+  }
+  if (g_empty_polls++ == 0) g_first_empty_tick = BiosTicks();
+  if (g_released == g_key_count || !ProgramWaits()) return kNoKey;
+
+  Record(RecordKind::kWaiting);
+  g_empty_polls = 0;
+  if (g_keys[g_released].kind == static_cast<std::uint8_t>(KeyKind::kCtrlBreak)) {
+    // The BIOS's keyboard handler calls int 1Bh and queues an empty key.
+    asm volatile("int $0x1b" : : : "memory");
+  }
+  ++g_released;
+  ReleaseTypedAhead();
+  return g_keys[g_taken].code;
+}
+
+// int 16h AH=00h: waits as the BIOS does, with interrupts on.
+std::uint16_t Take() {
+  for (;;) {
+    const std::uint32_t key = Peek();
+    if (key != kNoKey) {
+      ++g_taken;
+      return static_cast<std::uint16_t>(key);
+    }
+    HaltUntilInterrupt();
+  }
+}
+
+// ---- the command line and the program ----
+
+char g_tail[128];
+char* g_arguments[3];
+
+void SplitCommandLine() {
+  const auto* psp = reinterpret_cast<const std::uint8_t*>(0);
+  std::size_t length = psp[0x80];
+  std::memcpy(g_tail, psp + 0x81, length);
+  g_tail[length] = 0;
+  std::size_t found = 0;
+  char* at = g_tail;
+  while (found < 3) {
+    while (*at == ' ' || *at == '\t') ++at;
+    if (!*at || *at == '\r') break;
+    g_arguments[found++] = at;
+    while (*at && *at != ' ' && *at != '\t' && *at != '\r') ++at;
+    if (*at) *at++ = 0;
+  }
+  if (found < 3) Die("usage: KEYFEED keys-file screens-file program\r\n");
+}
+
+void LoadKeys(const char* name) {
+  std::uint16_t handle;
+  if (!Open(name, handle)) Die("KEYFEED: cannot open the keys file\r\n");
+  static std::uint8_t bytes[1 + 3 * kMostKeys];
+  const std::uint16_t size = Read(handle, bytes, sizeof bytes);
+  Close(handle);
+  if (size == 0 || (size - 1) % 3 != 0) Die("KEYFEED: the keys file is malformed\r\n");
+  if (bytes[0] == 50) {
+    std::uint16_t ax = 0x1112;
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : "b"(std::uint16_t{0}) : "cx", "dx", "memory");
+  }
+  g_key_count = (size - 1u) / 3u;
+  for (std::size_t i = 0; i < g_key_count; ++i) {
+    const std::uint8_t* key = bytes + 1 + 3 * i;
+    g_keys[i] = {key[0], static_cast<std::uint16_t>(key[1] | key[2] << 8)};
+  }
+}
+
+struct ExecBlock {
+  std::uint16_t environment;
+  FarAddress tail, first_fcb, second_fcb;
+} __attribute__((packed));
+
+extern "C" unsigned char __paragraphs_needed[];
+
+// Runs the program; returns int 21h AH=4Dh's answer (AL its exit status,
+// AH how it ended).
+std::uint16_t Run(const char* program) {
+  // Give back the memory past our own stack so that the program has it.
+  std::uint16_t ax = 0x4a00;
+  asm volatile("int $0x21"
+               : "+a"(ax)
+               : "b"(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(__paragraphs_needed)))
+               : "memory");
+  static const char kEmptyTail[] = {0, '\r'};
+  static ExecBlock block;
+  block = {0, Here(kEmptyTail), Here(reinterpret_cast<const void*>(0x5c)), Here(reinterpret_cast<const void*>(0x6c))};
+  ax = 0x4b00;
+  std::uint16_t bx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&block));
+  std::uint16_t dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(program));
+  bool failed;
+  // DOS keeps no register of ours across the program's run but CS:IP.
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "movw %%ss, %%cs:feeder_exec_ss\n\t"
+      "movl %%esp, %%cs:feeder_exec_esp\n\t"
+      "int $0x21\n\t"
+      "movw %%cs:feeder_exec_ss, %%ss\n\t"
+      "movl %%cs:feeder_exec_esp, %%esp\n\t"
+      "popl %%ebp\n\t"
+      "movw %%cs, %%bx\n\t"
+      "movw %%bx, %%ds\n\t"
+      "movw %%bx, %%es"
+      : "+a"(ax), "+b"(bx), "+d"(dx), "=@ccc"(failed)
+      :
+      : "cx", "si", "di", "memory");
+  if (failed) Die("KEYFEED: cannot run the program\r\n");
+  ax = 0x4d00;
+  asm volatile("int $0x21" : "+a"(ax) : : "memory");
+  return ax;
+}
+
+}  // namespace
+
+// The int 16h handler: functions 00h and 01h on a stack of our own, the
+// rest to the BIOS. While the feeder itself is in DOS (writing a record)
+// a call from there goes to the BIOS too.
+extern "C" {
+std::uint16_t feeder_exec_ss;
+std::uint32_t feeder_exec_esp;
+FarAddress feeder_old_int16;
+std::uint8_t feeder_busy;
+std::uint16_t feeder_caller_ss;
+std::uint32_t feeder_caller_esp;
+alignas(16) std::uint8_t feeder_stack[2048];
+void feeder_int16();
+
+std::uint32_t FeederKeyService(std::uint32_t function) {
+  return function == 0x01 ? Peek() : Take();
+}
+}
+
+asm(R"(
+  .section .text.feeder_int16,"ax",@progbits
+  .globl feeder_int16
+feeder_int16:
+  cmpb $0x01, %ah
+  ja .Lbios
+  cmpb $0, %cs:feeder_busy
+  je .Lours
+.Lbios:
+  ljmpw *%cs:feeder_old_int16
+.Lours:
+  movb $1, %cs:feeder_busy
+  pushw %ds
+  pushw %es
+  pushal
+  movw %ss, %cs:feeder_caller_ss
+  movl %esp, %cs:feeder_caller_esp
+  movw %cs, %bx
+  movw %bx, %ds
+  movw %bx, %es
+  movw %bx, %ss
+  movl $feeder_stack+2048, %esp
+  movzbl %ah, %eax
+  pushl %eax
+  calll FeederKeyService
+  movw %cs:feeder_caller_ss, %ss
+  movl %cs:feeder_caller_esp, %esp
+  movw %ax, 28(%esp)
+  testl $0x10000, %eax
+  jz .Lkey
+  orw $0x40, 40(%esp)
+  jmp .Lback
+.Lkey:
+  andw $0xffbf, 40(%esp)
+.Lback:
+  popal
+  popw %es
+  popw %ds
+  movb $0, %cs:feeder_busy
+  iretw
+)");
+
+int main() {
+  SplitCommandLine();
+  LoadKeys(g_arguments[0]);
+  if (!Create(g_arguments[1], g_screens)) Die("KEYFEED: cannot create the screens file\r\n");
+  ReleaseTypedAhead();
+  Record(RecordKind::kStart);
+
+  feeder_old_int16 = InterruptVector(0x16);
+  SetInterruptVector(0x16, Here(reinterpret_cast<const void*>(&feeder_int16)));
+  const std::uint16_t ended = Run(g_arguments[2]);
+  SetInterruptVector(0x16, feeder_old_int16);
+
+  Record(RecordKind::kEnded, ended);
+  Close(g_screens);
+  return 0;
+}

@@ -1,0 +1,29 @@
+// What the DOS key feeder and the runner of its scenarios agree on: the
+// kinds of keys in a keys file and the layout of a screens file's records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace adq::dos_testing {
+
+enum class KeyKind : std::uint8_t {
+  kHeld = 'H',        // let through once the program waits
+  kTypedAhead = 'A',  // let through at once
+  kCtrlBreak = 'B',   // once the program waits: int 1Bh, then key 0000h
+};
+
+enum class RecordKind : std::uint8_t {
+  kStart = 'S',    // before the program starts
+  kWaiting = 'W',  // the program waits; the next key is let through after
+  kEnded = 'E',    // after it ended; bytes 1 and 2: int 21h AH=4Dh's AL, AH
+};
+
+// Header: kind, exit status, how it ended, 0, cursor row and column (from
+// 0), cursor shape's first and last scan line. Then 80x25 words of text
+// memory: character, attribute.
+inline constexpr std::size_t kRecordHeaderBytes = 8;
+inline constexpr std::size_t kScreenBytes = 4000;
+inline constexpr std::size_t kRecordBytes = kRecordHeaderBytes + kScreenBytes;
+
+}  // namespace adq::dos_testing
