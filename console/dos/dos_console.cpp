@@ -1,6 +1,7 @@
 #include "console/dos/dos_console.h"
 
 #include "console/dos/bios.h"
+#include "console/dos/bios_key.h"
 #include "console/dos/break_keys.h"
 #include "console/dos/runtime.h"
 
@@ -38,15 +39,6 @@ bool ScreenIs80x25Colour() {
 }
 
 }  // namespace
-
-Key KeyFromBios(std::uint16_t code) {
-  const auto character = static_cast<unsigned char>(code & 0xff);
-  const auto scan_code = static_cast<unsigned char>(code >> 8);
-  // E0h with a scan code is a grey key of an enhanced keyboard; with none it
-  // is character 224 typed as Alt and digits.
-  const bool no_character = character == 0 || (character == 0xe0 && scan_code != 0);
-  return no_character ? ScanKey(scan_code) : Key(1, static_cast<char>(character));
-}
 
 DosConsole::DosConsole() {
   if (!ScreenIs80x25Colour()) dos::SetVideoMode(kColorText80x25);

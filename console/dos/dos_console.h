@@ -21,8 +21,4 @@ class DosConsole final : public ConsoleCore {
   [[noreturn]] void End() override;
 };
 
-// A key as int 16h reports it, AL the character and AH the scan code, in
-// PollKey's form.
-Key KeyFromBios(std::uint16_t code);
-
 }  // namespace adq

@@ -89,17 +89,31 @@ void Say(const char* text) {
 
 // ---- the record of a screen ----
 
+// int 1Bh and int 23h as they were before the program ran.
+constexpr std::uint8_t kBreakVectorNumbers[] = {0x1b, 0x23};
+FarAddress g_break_vectors[2];
+
+bool Same(FarAddress a, FarAddress b) { return a.offset == b.offset && a.segment == b.segment; }
+
+std::uint8_t BreakVectorsNow() {
+  const bool first = Same(InterruptVector(kBreakVectorNumbers[0]), g_break_vectors[0]);
+  const bool second = Same(InterruptVector(kBreakVectorNumbers[1]), g_break_vectors[1]);
+  if (first && second) return adq::dos_testing::kBreakVectorsAsBefore;
+  return first || second ? adq::dos_testing::kBreakVectorsMixed : adq::dos_testing::kBreakVectorsChanged;
+}
+
 void Record(RecordKind kind, std::uint16_t exit_code = 0) {
   const CursorState cursor = ReadCursor();
   const std::uint8_t header[adq::dos_testing::kRecordHeaderBytes] = {
       static_cast<std::uint8_t>(kind),
       static_cast<std::uint8_t>(exit_code),
       static_cast<std::uint8_t>(exit_code >> 8),
-      0,
+      BiosDataByte(0x84),
       static_cast<std::uint8_t>(cursor.position >> 8),
       static_cast<std::uint8_t>(cursor.position),
       static_cast<std::uint8_t>(cursor.shape >> 8),
       static_cast<std::uint8_t>(cursor.shape),
+      BreakVectorsNow(),
   };
   std::memcpy(g_record, header, sizeof header);
   void* into = g_record + sizeof header;
@@ -310,6 +324,7 @@ int main() {
   LoadKeys(g_arguments[0]);
   if (!Create(g_arguments[1], g_screens)) Die("KEYFEED: cannot create the screens file\r\n");
   ReleaseTypedAhead();
+  for (std::size_t i = 0; i < 2; ++i) g_break_vectors[i] = InterruptVector(kBreakVectorNumbers[i]);
   Record(RecordKind::kStart);
 
   feeder_old_int16 = InterruptVector(0x16);

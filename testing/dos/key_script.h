@@ -19,10 +19,13 @@ enum class RecordKind : std::uint8_t {
   kEnded = 'E',    // after it ended; bytes 1 and 2: int 21h AH=4Dh's AL, AH
 };
 
-// Header: kind, exit status, how it ended, 0, cursor row and column (from
-// 0), cursor shape's first and last scan line. Then 80x25 words of text
-// memory: character, attribute.
-inline constexpr std::size_t kRecordHeaderBytes = 8;
+// Header: kind, exit status, how it ended, the BIOS's rows on screen minus
+// one (0040:0084), cursor row and column (from 0), cursor shape's first and
+// last scan line, then for the break vectors (int 1Bh and 23h) how they
+// compare with those before the program ran (kBreakVectors...), then
+// padding. Then 80x25 words of text memory: character, attribute.
+inline constexpr std::size_t kRecordHeaderBytes = 16;
+enum BreakVectors : std::uint8_t { kBreakVectorsAsBefore = 0, kBreakVectorsChanged = 1, kBreakVectorsMixed = 2 };
 inline constexpr std::size_t kScreenBytes = 4000;
 inline constexpr std::size_t kRecordBytes = kRecordHeaderBytes + kScreenBytes;
 
