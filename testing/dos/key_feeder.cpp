@@ -41,11 +41,15 @@ std::size_t g_key_count = 0;
 std::size_t g_released = 0;  // let through, in order
 std::size_t g_taken = 0;     // of those, taken by the program
 
-// The run of polls that found nothing, and the tick it began at.
+// The run of polls that found nothing, and the tick it began at. The timer
+// runs kFasterTimer times faster while the program runs, so that a wait
+// costs milliseconds, not a tenth of a second; three of its ticks are still
+// many times the longest drawing of a screen.
 unsigned g_empty_polls = 0;
 std::uint16_t g_first_empty_tick = 0;
 constexpr unsigned kWaitingPolls = 4;
-constexpr std::uint16_t kWaitingTicks = 2;
+constexpr std::uint16_t kWaitingTicks = 3;
+constexpr std::uint8_t kFasterTimer = 8;
 
 std::uint16_t g_screens = 0;  // the file handle
 std::uint8_t g_record[kRecordBytes];
@@ -82,7 +86,12 @@ void Say(const char* text) {
   DosCall(0x4000, 2, static_cast<std::uint16_t>(std::strlen(text)), text, ignored);
 }
 
+void Unhook();
+
+// From inside the int 16h handler this ends the program run, not the
+// feeder, and the runner sees the wrong exit status.
 [[noreturn]] void Die(const char* text) {
+  Unhook();
   Say(text);
   Exit(2);
 }
@@ -134,9 +143,11 @@ void ReleaseTypedAhead() {
   }
 }
 
+extern "C" volatile std::uint16_t feeder_fast_ticks;
+
 bool ProgramWaits() {
   return g_empty_polls >= kWaitingPolls &&
-         static_cast<std::uint16_t>(BiosTicks() - g_first_empty_tick) >= kWaitingTicks;
+         static_cast<std::uint16_t>(feeder_fast_ticks - g_first_empty_tick) >= kWaitingTicks;
 }
 
 // int 16h AH=01h. Returns the key, or kNoKey.
@@ -147,7 +158,7 @@ std::uint32_t Peek() {
     g_empty_polls = 0;
     return g_keys[g_taken].code;
   }
-  if (g_empty_polls++ == 0) g_first_empty_tick = BiosTicks();
+  if (g_empty_polls++ == 0) g_first_empty_tick = feeder_fast_ticks;
   if (g_released == g_key_count || !ProgramWaits()) return kNoKey;
 
   Record(RecordKind::kWaiting);
@@ -171,6 +182,76 @@ std::uint16_t Take() {
     }
     HaltUntilInterrupt();
   }
+}
+
+// ---- the faster timer ----
+
+// PIT channel 0's divisor of its 1.19 MHz clock: 0 for 65536, the BIOS's.
+void SetTimerDivisor(std::uint16_t divisor) {
+  asm volatile(
+      "pushfw\n\tcli\n\t"
+      "movb $0x36, %%al\n\toutb %%al, $0x43\n\t"  // channel 0, low then high byte, square wave
+      "movb %%bl, %%al\n\toutb %%al, $0x40\n\t"
+      "movb %%bh, %%al\n\toutb %%al, $0x40\n\t"
+      "popfw"
+      :
+      : "b"(divisor)
+      : "ax", "memory");
+}
+
+extern "C" {
+volatile std::uint16_t feeder_fast_ticks;
+std::uint8_t feeder_ticks_to_bios = kFasterTimer;
+FarAddress feeder_old_int8;
+void feeder_int8();
+}
+
+// Counts every tick; one in kFasterTimer goes on to the BIOS, which keeps
+// the time of day and acknowledges the interrupt; the others are
+// acknowledged here.
+asm(R"(
+  .section .text.feeder_int8,"ax",@progbits
+  .globl feeder_int8
+feeder_int8:
+  incw %cs:feeder_fast_ticks
+  decb %cs:feeder_ticks_to_bios
+  jz .Lto_bios
+  pushw %ax
+  movb $0x20, %al
+  outb %al, $0x20
+  popw %ax
+  iretw
+.Lto_bios:
+  movb $8, %cs:feeder_ticks_to_bios
+  ljmpw *%cs:feeder_old_int8
+)");
+static_assert(kFasterTimer == 8, "feeder_int8 counts to 8");
+
+}  // namespace
+
+extern "C" FarAddress feeder_old_int16;
+extern "C" void feeder_int16();
+
+namespace {
+
+bool g_hooked = false;
+
+// The faster timer and the keyboard hook, for the program's run.
+void Hook() {
+  feeder_old_int16 = InterruptVector(0x16);
+  feeder_old_int8 = InterruptVector(0x08);
+  g_hooked = true;
+  SetInterruptVector(0x16, Here(reinterpret_cast<const void*>(&feeder_int16)));
+  SetInterruptVector(0x08, Here(reinterpret_cast<const void*>(&feeder_int8)));
+  SetTimerDivisor(static_cast<std::uint16_t>(0x10000 / kFasterTimer));
+}
+
+void Unhook() {
+  if (!g_hooked) return;
+  g_hooked = false;
+  SetTimerDivisor(0);
+  SetInterruptVector(0x08, feeder_old_int8);
+  SetInterruptVector(0x16, feeder_old_int16);
 }
 
 // ---- the command line and the program ----
@@ -327,10 +408,9 @@ int main() {
   for (std::size_t i = 0; i < 2; ++i) g_break_vectors[i] = InterruptVector(kBreakVectorNumbers[i]);
   Record(RecordKind::kStart);
 
-  feeder_old_int16 = InterruptVector(0x16);
-  SetInterruptVector(0x16, Here(reinterpret_cast<const void*>(&feeder_int16)));
+  Hook();
   const std::uint16_t ended = Run(g_arguments[2]);
-  SetInterruptVector(0x16, feeder_old_int16);
+  Unhook();
 
   Record(RecordKind::kEnded, ended);
   Close(g_screens);

@@ -22,7 +22,7 @@ memsize=4
 [cpu]
 core=normal
 cputype=386
-cycles=fixed 30000
+cycles=fixed 100000
 [mixer]
 nosound=true
 [speaker]
