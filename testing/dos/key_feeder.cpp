@@ -10,9 +10,9 @@
 // ahead is let through at once. Ctrl+Break is delivered as the BIOS does it:
 // int 1Bh, then an empty key (0000h).
 //
-// The keys file: one byte, the rows to start the program in (0: as found,
-// 50: the VGA's 8x8 font), then three bytes a key: its kind (key_script.h),
-// its character, its scan code.
+// The keys file: a header (key_script.h: the rows to start the program in,
+// the memory to leave it), then three bytes a key: its kind, its
+// character, its scan code.
 // The screens file: records of kRecordBytes (key_script.h), the screen before
 // the program starts, one per wait, the screen after it ends.
 #include <cstddef>
@@ -276,22 +276,38 @@ void SplitCommandLine() {
   if (found < 3) Die("usage: KEYFEED keys-file screens-file program\r\n");
 }
 
+std::uint16_t g_memory_kb = 0;  // 0: all there is
+
 void LoadKeys(const char* name) {
   std::uint16_t handle;
   if (!Open(name, handle)) Die("KEYFEED: cannot open the keys file\r\n");
-  static std::uint8_t bytes[1 + 3 * kMostKeys];
+  constexpr std::size_t kHeader = adq::dos_testing::kKeysHeaderBytes;
+  static std::uint8_t bytes[kHeader + 3 * kMostKeys];
   const std::uint16_t size = Read(handle, bytes, sizeof bytes);
   Close(handle);
-  if (size == 0 || (size - 1) % 3 != 0) Die("KEYFEED: the keys file is malformed\r\n");
+  if (size < kHeader || (size - kHeader) % 3 != 0) Die("KEYFEED: the keys file is malformed\r\n");
   if (bytes[0] == 50) {
     std::uint16_t ax = 0x1112;
     asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : "b"(std::uint16_t{0}) : "cx", "dx", "memory");
   }
-  g_key_count = (size - 1u) / 3u;
+  g_memory_kb = static_cast<std::uint16_t>(bytes[1] | bytes[2] << 8);
+  g_key_count = (size - kHeader) / 3u;
   for (std::size_t i = 0; i < g_key_count; ++i) {
-    const std::uint8_t* key = bytes + 1 + 3 * i;
+    const std::uint8_t* key = bytes + kHeader + 3 * i;
     g_keys[i] = {key[0], static_cast<std::uint16_t>(key[1] | key[2] << 8)};
   }
+}
+
+// Takes all free memory but `kb` for itself, which the program then gets
+// (less its copy of the environment).
+void LeaveOnlyMemory(std::uint16_t kb) {
+  std::uint16_t ax = 0x4800, bx = 0xffff;
+  asm volatile("int $0x21" : "+a"(ax), "+b"(bx) : : "memory");  // fails; BX the largest block
+  const std::uint16_t leave = static_cast<std::uint16_t>(kb * 64u);
+  if (bx <= leave + 1u) return;
+  ax = 0x4800;
+  bx = static_cast<std::uint16_t>(bx - leave - 1u);  // one for the rest's memory control block
+  asm volatile("int $0x21" : "+a"(ax), "+b"(bx) : : "memory");
 }
 
 struct ExecBlock {
@@ -310,6 +326,7 @@ std::uint16_t Run(const char* program) {
                : "+a"(ax)
                : "b"(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(__paragraphs_needed)))
                : "memory");
+  if (g_memory_kb) LeaveOnlyMemory(g_memory_kb);
   static const char kEmptyTail[] = {0, '\r'};
   static ExecBlock block;
   block = {0, Here(kEmptyTail), Here(reinterpret_cast<const void*>(0x5c)), Here(reinterpret_cast<const void*>(0x6c))};

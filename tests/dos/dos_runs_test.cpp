@@ -51,7 +51,7 @@ const Step kCtrlBreak{KeyKind::kCtrlBreak, {0x0000, ScanKey(0)}};
 struct Scenario {
   std::string name;
   std::vector<Step> steps;
-  std::uint8_t start_rows = 0;
+  StartWith start = {};
 };
 
 // Enter on both opening screens, then twenty answers of which `yes` are
@@ -236,7 +236,9 @@ std::vector<Scenario> Scenarios() {
   scenarios.push_back({"AllAnswersTypedAhead", ahead});
 
   // Started on a 50-row screen: it sets 80x25 colour text first.
-  scenarios.push_back({"WholeRunFrom50Rows", WholeRun(12), 50});
+  scenarios.push_back({"WholeRunFrom50Rows", WholeRun(12), {.rows = 50, .memory_kb = 0, .adq = ""}});
+  // The memory it says it needs is enough.
+  scenarios.push_back({"WholeRunIn64KB", WholeRun(12), {.rows = 0, .memory_kb = 64, .adq = ""}});
   return scenarios;
 }
 
@@ -246,10 +248,10 @@ class DosRun : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(DosRun, ShowsWhatTheInMemoryConsoleShows) {
   const Scenario& scenario = GetParam();
-  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf(scenario.steps), scenario.start_rows);
+  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf(scenario.steps), scenario.start);
   ASSERT_EQ(run.failure, "");
-  if (scenario.start_rows) {
-    ASSERT_EQ(run.records.front().rows, scenario.start_rows) << "started in another mode";
+  if (scenario.start.rows) {
+    ASSERT_EQ(run.records.front().rows, scenario.start.rows) << "started in another mode";
   }
   const std::vector<Difference> differences = Compare(scenario.steps, run.records);
   EXPECT_TRUE(differences.empty()) << Describe(differences);
@@ -272,7 +274,7 @@ TEST(DosRunComparison, FindsABrokenCellInAdqCom) {
   std::ofstream(broken, std::ios::binary) << image;
 
   const std::vector<Step> steps = {Held(kEnter), Held(kF10)};
-  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf(steps), 0, broken.string());
+  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf(steps), {.rows = 0, .memory_kb = 0, .adq = broken.string()});
   fs::remove(broken);
   ASSERT_EQ(run.failure, "");
   const std::vector<Difference> differences = Compare(steps, run.records);
@@ -282,6 +284,19 @@ TEST(DosRunComparison, FindsABrokenCellInAdqCom) {
   EXPECT_EQ(differences[0].screen, 1u);
   EXPECT_EQ(differences[0].row, 3);
   EXPECT_EQ(TextAt(run.records[1], 3, differences[0].column - 4, 13), "The Xerriwold");
+}
+
+// With less memory than its segment needs it says so, touches nothing else
+// and ends with status 1.
+TEST(DosRunMemory, TooLittleEndsWithStatus1) {
+  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf({Held(kEnter)}), {.rows = 0, .memory_kb = 48, .adq = ""});
+  ASSERT_EQ(run.failure, "");
+  ASSERT_EQ(run.records.size(), 2u) << "it waited for a key";
+  const ScreenRecord& end = run.records.back();
+  EXPECT_EQ(end.exit_status, 1);
+  EXPECT_EQ(end.how_ended, 0);
+  EXPECT_EQ(end.break_vectors, kBreakVectorsAsBefore);
+  EXPECT_EQ(TextAt(end, end.cursor_row, 1, 35), "Not enough memory for this program.");
 }
 
 }  // namespace

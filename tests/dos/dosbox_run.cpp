@@ -59,8 +59,7 @@ std::vector<ScreenRecord> ParseRecords(const std::string& bytes) {
 
 }  // namespace
 
-DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>& keys, std::uint8_t start_rows,
-                      const std::string& adq) {
+DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>& keys, const StartWith& start) {
   DosBoxRun run;
   char pattern[] = "/tmp/adq-dosbox-XXXXXX";
   if (!mkdtemp(pattern)) {
@@ -68,9 +67,10 @@ DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>&
     return run;
   }
   const fs::path dir = pattern;
-  fs::copy_file(adq.empty() ? fs::path(programs) / "ADQ.COM" : fs::path(adq), dir / "ADQ.COM");
+  fs::copy_file(start.adq.empty() ? fs::path(programs) / "ADQ.COM" : fs::path(start.adq), dir / "ADQ.COM");
   fs::copy_file(fs::path(programs) / "KEYFEED.COM", dir / "KEYFEED.COM");
-  std::string script(1, static_cast<char>(start_rows));
+  std::string script = {static_cast<char>(start.rows), static_cast<char>(start.memory_kb & 0xff),
+                        static_cast<char>(start.memory_kb >> 8)};
   for (const ScriptKey& key : keys) {
     script += static_cast<char>(key.kind);
     script += static_cast<char>(key.bios_code & 0xff);

@@ -37,10 +37,15 @@ struct DosBoxRun {
   std::string failure;  // empty when DOSBox ran and the records are whole
 };
 
-// `programs` holds ADQ.COM and KEYFEED.COM; `adq` may name another ADQ.COM
-// to run instead. `start_rows`: 0 to start in the mode DOSBox starts in, 50
-// for VGA's 50 rows.
-DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>& keys, std::uint8_t start_rows = 0,
-                      const std::string& adq = "");
+// How the program is started: on a screen of 25 rows (DOSBox's own) or 50,
+// with all free memory or only so many KB; ADQ.COM or another file.
+struct StartWith {
+  std::uint8_t rows = 0;       // 0: as DOSBox starts
+  std::uint16_t memory_kb = 0;  // 0: all there is
+  std::string adq;             // empty: ADQ.COM from `programs`
+};
+
+// `programs` holds ADQ.COM and KEYFEED.COM.
+DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>& keys, const StartWith& start = {});
 
 }  // namespace adq::dos_testing
