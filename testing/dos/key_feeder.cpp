@@ -14,7 +14,9 @@
 // the memory to leave it), then three bytes a key: its kind, its
 // character, its scan code.
 // The screens file: records of kRecordBytes (key_script.h), the screen before
-// the program starts, one per wait, the screen after it ends.
+// the program starts, one per wait, the screen after it ends. A program that
+// waits after the last key is recorded waiting once more and ended with
+// kStatusStillWaiting.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -159,10 +161,15 @@ std::uint32_t Peek() {
     return g_keys[g_taken].code;
   }
   if (g_empty_polls++ == 0) g_first_empty_tick = feeder_fast_ticks;
-  if (g_released == g_key_count || !ProgramWaits()) return kNoKey;
+  if (!ProgramWaits()) return kNoKey;
 
   Record(RecordKind::kWaiting);
   g_empty_polls = 0;
+  if (g_released == g_key_count) {
+    // Waiting for a key the script does not have: end the program (DOS
+    // returns to the feeder's exec) rather than let the run time out.
+    asm volatile("int $0x21" : : "a"(std::uint16_t{0x4c00 | adq::dos_testing::kStatusStillWaiting}));
+  }
   if (g_keys[g_released].kind == static_cast<std::uint8_t>(KeyKind::kCtrlBreak)) {
     // The BIOS's keyboard handler calls int 1Bh and queues an empty key.
     asm volatile("int $0x1b" : : : "memory");
@@ -427,9 +434,12 @@ int main() {
 
   Hook();
   const std::uint16_t ended = Run(g_arguments[2]);
+  feeder_busy = 0;  // the program may have been ended from inside the handler
   Unhook();
 
   Record(RecordKind::kEnded, ended);
   Close(g_screens);
+  // The handlers of a program that did not put them back are gone with it.
+  for (std::size_t i = 0; i < 2; ++i) SetInterruptVector(kBreakVectorNumbers[i], g_break_vectors[i]);
   return 0;
 }

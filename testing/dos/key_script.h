@@ -25,6 +25,10 @@ enum class RecordKind : std::uint8_t {
   kEnded = 'E',    // after it ended; bytes 1 and 2: int 21h AH=4Dh's AL, AH
 };
 
+// The exit status of a program that KEYFEED ended because it waited for a
+// key after the last one.
+inline constexpr std::uint8_t kStatusStillWaiting = 0xee;
+
 // Header: kind, exit status, how it ended, the BIOS's rows on screen minus
 // one (0040:0084), cursor row and column (from 0), cursor shape's first and
 // last scan line, then for the break vectors (int 1Bh and 23h) how they

@@ -149,6 +149,10 @@ std::vector<Difference> Compare(const std::vector<Step>& steps, const std::vecto
 
   MemoryConsole console;
   if (replay(console) != 0) fail(next, "the in-memory console did not end: the scenario is missing keys");
+  if (records.back().exit_status == kStatusStillWaiting) {
+    fail(records.size() - 2, "ADQ.COM still waited after the last key");
+    return differences;
+  }
   if (next != records.size() - 1) {
     fail(next, "ADQ.COM waited " + std::to_string(records.size() - 2) + " times, the in-memory console " +
                    std::to_string(next - 1));
@@ -292,6 +296,7 @@ TEST(DosRunMemory, TooLittleEndsWithStatus1) {
   const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf({Held(kEnter)}), {.rows = 0, .memory_kb = 48, .adq = ""});
   ASSERT_EQ(run.failure, "");
   ASSERT_EQ(run.records.size(), 2u) << "it waited for a key";
+  ASSERT_NE(run.records.back().exit_status, kStatusStillWaiting);
   const ScreenRecord& end = run.records.back();
   EXPECT_EQ(end.exit_status, 1);
   EXPECT_EQ(end.how_ended, 0);
