@@ -23,16 +23,6 @@ inline std::uint8_t BiosDataByte(std::uint16_t offset) {
   return value;
 }
 
-// The BIOS timer's tick count (0040:006C), about 18.2 a second.
-inline std::uint16_t BiosTicks() {
-  std::uint16_t value;
-  asm volatile("pushw %%es\n\tmovw $0x40, %%ax\n\tmovw %%ax, %%es\n\tmovw %%es:0x6c, %%ax\n\tpopw %%es"
-               : "=a"(value)
-               :
-               : "memory");
-  return value;
-}
-
 // int 10h AH=0Fh: the video mode.
 inline std::uint8_t VideoMode() {
   std::uint16_t ax = 0x0f00;
