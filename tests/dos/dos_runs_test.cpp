@@ -300,8 +300,23 @@ TEST(DosRunMemory, TooLittleEndsWithStatus1) {
   const ScreenRecord& end = run.records.back();
   EXPECT_EQ(end.exit_status, 1);
   EXPECT_EQ(end.how_ended, 0);
-  EXPECT_EQ(end.break_vectors, kBreakVectorsAsBefore);
+  EXPECT_EQ(static_cast<int>(end.break_vectors), kBreakVectorsAsBefore);
   EXPECT_EQ(TextAt(end, end.cursor_row, 1, 35), "Not enough memory for this program.");
+}
+
+// A library error (FAILPROB.COM, the DOS console and then std::string::at
+// out of range) ends with status 3, the break vectors and the cursor put
+// back.
+TEST(DosRunFailure, PutsTheConsoleBack) {
+  const DosBoxRun run = RunInDosBox(kPrograms, {}, {.rows = 0, .memory_kb = 0, .adq = kPrograms + "/FAILPROB.COM"});
+  ASSERT_EQ(run.failure, "");
+  ASSERT_EQ(run.records.size(), 2u);
+  const ScreenRecord& end = run.records.back();
+  EXPECT_EQ(end.exit_status, 3);
+  EXPECT_EQ(static_cast<int>(end.break_vectors), kBreakVectorsAsBefore);
+  EXPECT_EQ(end.cursor_shape, run.records.front().cursor_shape);
+  EXPECT_EQ(end.cursor_row, 23);
+  EXPECT_EQ(end.cursor_column, 0);
 }
 
 }  // namespace
