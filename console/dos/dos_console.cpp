@@ -1,0 +1,80 @@
+#include "console/dos/dos_console.h"
+
+#include "console/dos/bios.h"
+#include "console/dos/bios_key.h"
+#include "console/dos/break_keys.h"
+#include "console/dos/runtime.h"
+
+namespace adq {
+namespace {
+
+constexpr std::uint8_t kColorText80x25 = 3;
+// The BIOS data area's rows on screen minus one; 0 where the BIOS (CGA,
+// MDA) does not keep it.
+constexpr std::uint16_t kBiosRowsMinusOne = 0x84;
+constexpr std::uint16_t kVideoSegment = 0xb800;
+
+// Colour text memory through FS: character in the low byte, attribute in
+// the high one.
+using VideoWord = volatile std::uint16_t __attribute__((address_space(257)));
+
+std::uint16_t VideoCell(const PageCell& cell) {
+  const unsigned attribute = (cell.foreground & 0x0fu) | (cell.background & 0x07u) << 4;
+  return static_cast<std::uint16_t>(cell.character | attribute << 8);
+}
+
+// The cursor's shape when the program started, shown again at the end.
+std::uint16_t g_found_cursor_shape = 0;
+
+// The failure path's end: vectors back, the cursor shown below the frame.
+void GiveBackOnFailure() {
+  dos::RestoreBreakKeys();
+  dos::SetCursorPosition(kScreenRows - 2, 0);
+  dos::SetCursorShape(g_found_cursor_shape);
+}
+
+bool ScreenIs80x25Colour() {
+  const std::uint8_t rows_minus_one = dos::BiosDataByte(kBiosRowsMinusOne);
+  return dos::VideoMode() == kColorText80x25 && (rows_minus_one == 0 || rows_minus_one == kScreenRows - 1);
+}
+
+}  // namespace
+
+DosConsole::DosConsole() {
+  if (!ScreenIs80x25Colour()) dos::SetVideoMode(kColorText80x25);
+  g_found_cursor_shape = dos::ReadCursor().shape;
+  dos::IgnoreBreakKeys();
+  dos::RestoreOnFailure(GiveBackOnFailure);
+  dos::SetCursorShape(dos::kHiddenCursorShape);
+  asm volatile("movw %0, %%fs" : : "r"(kVideoSegment));
+}
+
+void DosConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) {
+  std::uint16_t code;
+  for (std::size_t taken = 0; taken < most && dos::KeyWaiting(code); ++taken) {
+    keys.push_back(KeyFromBios(dos::TakeKey()));
+  }
+}
+
+void DosConsole::ShowPage() {
+  auto* video = reinterpret_cast<VideoWord*>(0);
+  const Page& page = CurrentPage();
+  for (std::size_t i = 0; i < page.cells.size(); ++i) video[i] = VideoCell(page.cells[i]);
+}
+
+void DosConsole::WaitForInput() {
+  // A multitasker (Windows, OS/2, DESQview) takes the time slice; on bare
+  // DOS the processor sleeps until the next interrupt, the keyboard's or
+  // the timer's.
+  if (!dos::ReleaseTimeSlice()) dos::HaltUntilInterrupt();
+}
+
+void DosConsole::End() {
+  ShowPage();
+  dos::SetCursorPosition(static_cast<std::uint8_t>(CursorRow() - 1), static_cast<std::uint8_t>(CursorColumn() - 1));
+  dos::SetCursorShape(g_found_cursor_shape);
+  dos::RestoreBreakKeys();
+  dos::Exit(0);
+}
+
+}  // namespace adq

@@ -1,0 +1,24 @@
+// The DOS console: the page written into colour text memory at B800:0000,
+// keys from the BIOS keyboard services.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console_core.h"
+
+namespace adq {
+
+class DosConsole final : public ConsoleCore {
+ public:
+  // Takes the screen over: 80x25 colour text, the cursor hidden, Ctrl+C and
+  // Ctrl+Break ignored.
+  DosConsole();
+
+ private:
+  void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override;
+  void ShowPage() override;
+  void WaitForInput() override;
+  [[noreturn]] void End() override;
+};
+
+}  // namespace adq
