@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "console/cp437.h"
+#include "console/terminal/ansi_colors.h"
 
 extern char** environ;
 
@@ -45,6 +46,14 @@ std::string Utf8(char32_t code_point) {
 
 int ColorNumber(const VTermColor& color, bool is_default) {
   if (is_default) return kDefaultColor;
+  for (int pc = 0; pc < 16; ++pc) {
+    const auto u = static_cast<std::size_t>(pc);
+    if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx == kPalette256Entry[u]) return pc;
+    if (VTERM_COLOR_IS_RGB(&color) &&
+        Rgb{color.rgb.red, color.rgb.green, color.rgb.blue} == kVgaPalette[u]) {
+      return pc;
+    }
+  }
   if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16) return PcColorFromAnsi(color.indexed.idx);
   return kOtherColor;
 }
@@ -56,9 +65,10 @@ char ColorDigit(int color) {
 }
 
 // The environment the child starts with: ours, with TERM as asked, without
-// COLUMNS and LINES (the terminal's size is the truth), plus the extras.
+// COLUMNS and LINES (the terminal's size is the truth) and COLORTERM (what
+// the terminal here takes is libvterm's, not ours), plus the extras.
 std::vector<std::string> ChildEnvironment(const PtyOptions& options) {
-  std::vector<std::string> dropped = {"TERM", "COLUMNS", "LINES"};
+  std::vector<std::string> dropped = {"TERM", "COLUMNS", "LINES", "COLORTERM"};
   for (const std::string& entry : options.environment) dropped.push_back(entry.substr(0, entry.find('=')));
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -559,6 +569,28 @@ ScreenCell PtyTerminal::Cell(int row, int column) const {
   result.bold = cell.attrs.bold != 0;
   result.reverse = cell.attrs.reverse != 0;
   return result;
+}
+
+std::pair<TerminalColor, TerminalColor> PtyTerminal::CellColors(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  const auto read = [this](VTermColor color, bool is_default) {
+    TerminalColor read;
+    if (is_default) {
+      read.kind = TerminalColor::Kind::kDefault;
+    } else if (VTERM_COLOR_IS_INDEXED(&color)) {
+      read.kind = TerminalColor::Kind::kIndexed;
+      read.index = color.indexed.idx;
+    } else {
+      read.kind = TerminalColor::Kind::kRgb;
+    }
+    vterm_screen_convert_color_to_rgb(screen_, &color);
+    read.red = color.rgb.red;
+    read.green = color.rgb.green;
+    read.blue = color.rgb.blue;
+    return read;
+  };
+  return {read(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)), read(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))};
 }
 
 ScreenSnapshot PtyTerminal::Snapshot() const {

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "testing/dec_modes.h"
@@ -27,11 +28,23 @@ namespace adq::e2e {
 
 // Colour numbers besides the PC's 0-15.
 inline constexpr int kDefaultColor = -1;  // the terminal's own default
-inline constexpr int kOtherColor = -2;    // 256-colour or RGB: not a PC colour
+inline constexpr int kOtherColor = -2;    // 256-colour or RGB, but none the console uses
 
 // ANSI colour index (SGR 30-37, 90-97 as 0-15) to PC colour number: the two
 // orders differ by swapping red and blue.
 int PcColorFromAnsi(int ansi_index);
+
+// A colour as the terminal holds it, before it is read as a PC colour.
+struct TerminalColor {
+  enum class Kind { kDefault, kIndexed, kRgb };
+  Kind kind = Kind::kDefault;
+  int index = -1;  // 0-255, when indexed
+  // What it shows as: indexed colours through xterm's palette, 0-15 as
+  // libvterm shows them; the terminal's default as libvterm's.
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+};
 // The code page 437 byte that shows as `code_point`, or -1.
 int Cp437FromUnicode(char32_t code_point);
 
@@ -92,7 +105,8 @@ struct PtyOptions {
   int rows = 25;
   int columns = 80;
   std::string term = "xterm-256color";
-  // "NAME=value" entries added to (or replacing those in) the environment.
+  // "NAME=value" entries added to (or replacing those in) the environment,
+  // from which COLORTERM is dropped (the console reads it).
   std::vector<std::string> environment;
   Stream standard_input = Stream::kTerminal;
   Stream standard_output = Stream::kTerminal;
@@ -158,8 +172,12 @@ class PtyTerminal {
   // --- The screen ---
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
-  // Row 1..Rows(), column 1..Columns().
+  // Row 1..Rows(), column 1..Columns(). The colours are read as PC colours
+  // in any of the forms the console sends them: ANSI codes, the 256-colour
+  // entries it uses, or the VGA values in 24 bits.
   ScreenCell Cell(int row, int column) const;
+  // A cell's foreground and background as sent.
+  std::pair<TerminalColor, TerminalColor> CellColors(int row, int column) const;
   ScreenSnapshot Snapshot() const;
   // A row's characters as UTF-8.
   std::string RowText(int row) const;

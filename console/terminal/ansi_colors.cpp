@@ -1,6 +1,7 @@
 #include "console/terminal/ansi_colors.h"
 
 namespace adq {
+
 namespace {
 
 // The PC numbers blue as 1 and red as 4; ANSI the other way round (and cyan
@@ -17,26 +18,67 @@ constexpr void PutNumber(SgrBytes& sequence, int n) {
   sequence.Put(static_cast<char>('0' + n % 10));
 }
 
+// One colour's parameters: `layer` 0 for the foreground, 1 for the
+// background.
+constexpr void PutColour(SgrBytes& sequence, ColourForm form, int pc_color, int layer) {
+  const auto put_text = [&sequence](const char* text) {
+    while (*text != '\0') sequence.Put(*text++);
+  };
+  switch (form) {
+    case ColourForm::kAnsi16:
+      PutNumber(sequence, layer == 0 ? Sgr(pc_color, 30, 90) : Sgr(pc_color, 40, 100));
+      return;
+    case ColourForm::kPalette256:
+      put_text(layer == 0 ? "38;5;" : "48;5;");
+      PutNumber(sequence, kPalette256Entry[static_cast<std::size_t>(pc_color)]);
+      return;
+    case ColourForm::kDirect24: {
+      const Rgb& rgb = kVgaPalette[static_cast<std::size_t>(pc_color)];
+      put_text(layer == 0 ? "38;2;" : "48;2;");
+      PutNumber(sequence, rgb.red);
+      sequence.Put(';');
+      PutNumber(sequence, rgb.green);
+      sequence.Put(';');
+      PutNumber(sequence, rgb.blue);
+      return;
+    }
+  }
+}
+
 // Choice 0: left out; 1-16: PC colour 0-15.
-constexpr std::array<SgrBytes, 17 * 17> MakeSgrChanges() {
-  std::array<SgrBytes, 17 * 17> table{};
+constexpr SgrTable MakeSgrChanges(ColourForm form) {
+  SgrTable table{};
   for (int foreground = 0; foreground < 17; ++foreground) {
     for (int background = 0; background < 17; ++background) {
       if (foreground == 0 && background == 0) continue;
       SgrBytes& sequence = table[static_cast<std::size_t>(17 * foreground + background)];
       sequence.Put('\x1b');
       sequence.Put('[');
-      if (foreground != 0) PutNumber(sequence, Sgr(foreground - 1, 30, 90));
+      if (foreground != 0) PutColour(sequence, form, foreground - 1, 0);
       if (foreground != 0 && background != 0) sequence.Put(';');
-      if (background != 0) PutNumber(sequence, Sgr(background - 1, 40, 100));
+      if (background != 0) PutColour(sequence, form, background - 1, 1);
       sequence.Put('m');
     }
   }
   return table;
 }
 
+constinit const SgrTable kAnsi16Changes = MakeSgrChanges(ColourForm::kAnsi16);
+constinit const SgrTable kPalette256Changes = MakeSgrChanges(ColourForm::kPalette256);
+constinit const SgrTable kDirect24Changes = MakeSgrChanges(ColourForm::kDirect24);
+
 }  // namespace
 
-constinit const std::array<SgrBytes, 17 * 17> kSgrChanges = MakeSgrChanges();
+const SgrTable& SgrChanges(ColourForm form) {
+  switch (form) {
+    case ColourForm::kPalette256:
+      return kPalette256Changes;
+    case ColourForm::kDirect24:
+      return kDirect24Changes;
+    case ColourForm::kAnsi16:
+      break;
+  }
+  return kAnsi16Changes;
+}
 
 }  // namespace adq

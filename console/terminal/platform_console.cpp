@@ -2,10 +2,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "console/terminal/fd_io.h"
 #include "console/platform_console.h"
 #include "console/terminal/signals.h"
+#include "console/terminal/terminal_kind.h"
 #include "console/terminal/terminal_console.h"
 
 namespace adq {
@@ -21,7 +23,14 @@ std::unique_ptr<Console> OpenPlatformConsole() {
     WriteAll(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     std::exit(1);
   }
-  return std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO);
+  // The terminal's name says how it takes colours and blanks; nothing else
+  // is read from the environment.
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string_view(value != nullptr ? value : "");
+  };
+  return std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO,
+                                           RendererSettingsFor(variable("TERM"), variable("COLORTERM")));
 }
 
 }  // namespace adq

@@ -1,17 +1,15 @@
 #include "console/terminal/screen_renderer.h"
 
+#include <array>
 #include <cstring>
 #include <type_traits>
 
-#include "console/terminal/ansi_colors.h"
 #include "console/cp437.h"
 
 namespace adq {
 namespace {
 
 constexpr char kClear[] = "\x1b[0m\x1b[H\x1b[2J";
-// Past this many unchanged cells, rewriting them never beats a cursor move.
-constexpr int kLongestGapWorthRewriting = 10;
 
 // Rows are compared with memcmp, so a cell must be its bytes and no padding.
 static_assert(std::has_unique_object_representations_v<PageCell>);
@@ -32,19 +30,11 @@ constexpr int AbsoluteLength(int row, int column) {
 // against, so no move is longer than this.
 constexpr int kLongestMove = AbsoluteLength(kScreenRows, kScreenColumns);
 
-// The colours `cell` needs, changing only what differs from `pen`; both
-// changes go in one SGR. A blank gets its foreground too, so that the
-// terminal holds the page cell for cell.
-template <typename PenT>
-const SgrBytes& ColourChange(const PenT& pen, const PageCell& cell) {
-  return SgrChange(pen.foreground != cell.foreground ? cell.foreground : -1,
-                   pen.background != cell.background ? cell.background : -1);
-}
-
 // Writers into a row's buffer. A cell takes at most a move, a colour change
-// and its character, so the worst case of a row fits the buffer; the bytes
-// go through a char* kept in a local rather than a member, which a write
-// through a char* could change as far as the compiler knows.
+// and its character (an erase, a move, a colour change and ESC [ n X), so
+// the worst case of a row fits the buffer; the bytes go through a char*
+// kept in a local rather than a member, which a write through a char*
+// could change as far as the compiler knows.
 constexpr std::size_t kMostBytesPerRow =
     kScreenColumns * (std::size_t{kLongestMove} + sizeof(SgrBytes::bytes) + sizeof(Cp437Utf8Bytes::bytes));
 
@@ -75,31 +65,37 @@ char* PutRelative(char* out, int n, char final_byte) {
   return Put(out, final_byte);
 }
 
+bool SameColours(const PageCell& a, const PageCell& b) {
+  return a.foreground == b.foreground && a.background == b.background;
+}
+
 }  // namespace
+
+ScreenRenderer::ScreenRenderer(int terminal_columns, RendererSettings settings)
+    : terminal_columns_(terminal_columns), erase_(settings.erase), colour_changes_(&SgrChanges(settings.colours)) {}
 
 void ScreenRenderer::Clear(std::string& out) {
   out += kClear;
   pen_ = {};
-  cursor_row_ = 1;
-  cursor_column_ = 1;
+  cursor_ = {1, 1};
   front_known_ = false;
 }
 
 // Weighed in this order, a later one taken only when strictly shorter:
 // ESC [ r ; c H; CR then up or down, to column 1; straight up or down; right
 // or left along the row.
-ScreenRenderer::Move ScreenRenderer::CheapestMove(int row, int column) const {
-  if (row == cursor_row_ && column == cursor_column_) return {MoveKind::kNone, 0};
+ScreenRenderer::Move ScreenRenderer::CheapestMove(const Cursor& from, int row, int column) {
+  if (row == from.row && column == from.column) return {MoveKind::kNone, 0};
   Move best{MoveKind::kAbsolute, AbsoluteLength(row, column)};
   const auto consider = [&best](MoveKind kind, int length) {
     if (length < best.length) best = {kind, length};
   };
-  if (cursor_row_ != 0) {
-    const int down = row - cursor_row_;
+  if (from.row != 0) {
+    const int down = row - from.row;
     const int vertical = down == 0 ? 0 : RelativeLength(down > 0 ? down : -down);
     if (column == 1) consider(MoveKind::kCarriageReturn, 1 + vertical);
-    if (cursor_column_ != 0) {
-      const int right = column - cursor_column_;
+    if (from.column != 0) {
+      const int right = column - from.column;
       if (right == 0) consider(MoveKind::kVertical, vertical);
       if (down == 0 && right > 0) consider(MoveKind::kRight, RelativeLength(right));
       if (down == 0 && right < 0) consider(MoveKind::kLeft, RelativeLength(-right));
@@ -108,9 +104,9 @@ ScreenRenderer::Move ScreenRenderer::CheapestMove(int row, int column) const {
   return best;
 }
 
-char* ScreenRenderer::WriteMove(const Move& move, int row, int column, char* out) const {
-  const int down = row - cursor_row_;
-  const int right = column - cursor_column_;
+char* ScreenRenderer::WriteMove(const Move& move, const Cursor& from, int row, int column, char* out) {
+  const int down = row - from.row;
+  const int right = column - from.column;
   const auto vertical = [down](char* at) {
     if (down > 0) return PutRelative(at, down, 'B');
     if (down < 0) return PutRelative(at, -down, 'A');
@@ -136,19 +132,22 @@ char* ScreenRenderer::WriteMove(const Move& move, int row, int column, char* out
   return out;
 }
 
-void ScreenRenderer::Advance(int column) {
-  if (column < kScreenColumns) {
-    cursor_column_ = column + 1;
-  } else if (terminal_columns_ == kScreenColumns) {
-    cursor_column_ = kScreenColumns;  // autowrap off: it stays
-  } else if (terminal_columns_ > kScreenColumns) {
-    cursor_column_ = kScreenColumns + 1;
-  } else {
-    cursor_column_ = 0;
-  }
+int ScreenRenderer::ColumnAfter(int column) const {
+  if (column < kScreenColumns) return column + 1;
+  if (terminal_columns_ == kScreenColumns) return kScreenColumns;  // autowrap off: it stays
+  if (terminal_columns_ > kScreenColumns) return kScreenColumns + 1;
+  return 0;
 }
 
-char* ScreenRenderer::PaintRun(const PageCell* cells, int count, Pen& pen, char* out) {
+// The colours `cell` needs, changing only what differs from `pen`; both
+// changes go in one SGR. A blank gets its foreground too, so that the
+// terminal holds the page cell for cell.
+const SgrBytes& ScreenRenderer::ColourChange(const Pen& pen, const PageCell& cell) const {
+  return SgrChange(*colour_changes_, pen.foreground != cell.foreground ? cell.foreground : -1,
+                   pen.background != cell.background ? cell.background : -1);
+}
+
+char* ScreenRenderer::PaintRun(const PageCell* cells, int count, Pen& pen, char* out) const {
   // Both colours as one number, so that each cell's are compared in one go;
   // the pen's are set together, so either both are known or neither.
   const auto colours = [](int foreground, int background) { return foreground < 0 ? -1 : foreground | background << 8; };
@@ -168,52 +167,122 @@ char* ScreenRenderer::PaintRun(const PageCell* cells, int count, Pen& pen, char*
   return out;
 }
 
-char* ScreenRenderer::GoTo(const PageCell* cells, int row, int column, char* out) {
-  const Move move = CheapestMove(row, column);
-  // A few unchanged cells between two changes on a row can cost less
-  // rewritten than jumped over.
-  const int gap = column - cursor_column_;
-  bool rewrite_gap = false;
-  if (move.kind != MoveKind::kNone && row == cursor_row_ && cursor_column_ != 0 && gap > 0 &&
-      gap <= kLongestGapWorthRewriting) {
-    Pen pen = pen_;
-    std::size_t rewrite = 0;
-    for (int c = cursor_column_; c < column; ++c) {
-      const PageCell& unchanged = cells[c - 1];
-      rewrite += ColourChange(pen, unchanged).size + kCp437Utf8[unchanged.character].size;
-      pen = {unchanged.foreground, unchanged.background};
-    }
-    const PageCell& cell = cells[column - 1];
-    rewrite += ColourChange(pen, cell).size;
-    rewrite_gap = rewrite < static_cast<std::size_t>(move.length) + ColourChange(pen_, cell).size;
+int ScreenRenderer::PaintLength(const PageCell* cells, int count, Pen& pen) const {
+  int length = 0;
+  for (int i = 0; i < count; ++i) {
+    length += ColourChange(pen, cells[i]).size + kCp437Utf8[cells[i].character].size;
+    pen = {cells[i].foreground, cells[i].background};
   }
-  out = rewrite_gap ? PaintRun(&cells[cursor_column_ - 1], gap, pen_, out) : WriteMove(move, row, column, out);
-  cursor_row_ = row;
-  cursor_column_ = column;
+  return length;
+}
+
+// The cost model. A row's cells from its first change (or from the cursor,
+// when it stands before that on the row) to its last change fall
+// into segments of one kind each: unchanged cells; changed blanks of one
+// colour pair; other changed cells. Each segment is brought to what the
+// page shows in one of three ways:
+//   move past  leave it as it is (unchanged cells only);
+//   rewrite    write its cells;
+//   erase      ECH over the blanks of its colours from its start to the
+//              last changed one among them, or EL where they reach column 80
+//              of a terminal exactly 80 wide (changed blanks, on terminals
+//              that erase in the current background only).
+// A way costs the bytes it sends (the cursor move to the segment's start
+// included, for the two that write), plus what it then takes to get ready
+// for the next changed cell of the row: the cursor move there from where it
+// leaves the cursor, and the colour change from the pen it leaves. The
+// cheapest way is taken; on a tie the one listed first.
+char* ScreenRenderer::RenderRow(int row, const PageCell* cells, const PageCell* shown, char* out) {
+  enum Way { kMovePast, kRewrite, kErase, kWays };
+  constexpr int kCannot = 1 << 20;
+  const auto changed = [&](int column) { return shown == nullptr || shown[column - 1] != cells[column - 1]; };
+  // next_change[c]: the first changed column after c, 0 when none.
+  std::array<int, kScreenColumns + 1> next_change{};
+  for (int column = kScreenColumns - 1; column >= 0; --column) {
+    next_change[static_cast<std::size_t>(column)] =
+        changed(column + 1) ? column + 1 : next_change[static_cast<std::size_t>(column + 1)];
+  }
+  const auto cell = [cells](int column) -> const PageCell& { return cells[column - 1]; };
+  const auto blank = [&](int column) { return cell(column).character == ' '; };
+  const auto ready_for = [&](int after, const Cursor& cursor, const Pen& pen) {
+    const int next = next_change[static_cast<std::size_t>(after)];
+    if (next == 0) return 0;
+    return CheapestMove(cursor, row, next).length + ColourChange(pen, cell(next)).size;
+  };
+
+  int start = next_change[0];
+  // Cells between the cursor and the first change can be cheaper rewritten
+  // than moved past, like any others.
+  if (cursor_.row == row && cursor_.column >= 1 && cursor_.column < start) start = cursor_.column;
+  while (start != 0) {
+    // The segment starting here.
+    const bool is_changed = changed(start), is_blank = is_changed && blank(start);
+    int end = start;
+    while (end < kScreenColumns && changed(end + 1) == is_changed &&
+           (!is_changed || (blank(end + 1) == is_blank && (!is_blank || SameColours(cell(end + 1), cell(start)))))) {
+      ++end;
+    }
+    const Move move_in = CheapestMove(cursor_, row, start);
+
+    std::array<int, kWays> cost;
+    std::array<int, kWays> last_done{end, end, end};  // the last column each way brings up to date
+    std::array<Pen, kWays> pen_after{pen_, pen_, {cell(start).foreground, cell(start).background}};
+    cost[kMovePast] = is_changed ? kCannot : ready_for(end, cursor_, pen_);
+    // Rewriting costs at least a byte a cell: no need to count it out when
+    // moving past is no dearer.
+    if (end - start + 1 < cost[kMovePast]) {
+      const int paint = PaintLength(&cell(start), end - start + 1, pen_after[kRewrite]);
+      cost[kRewrite] = move_in.length + paint + ready_for(end, {row, ColumnAfter(end)}, pen_after[kRewrite]);
+    } else {
+      cost[kRewrite] = kCannot;
+    }
+    bool erase_to_end = false;
+    cost[kErase] = kCannot;
+    if (is_blank && erase_ == EraseMode::kErase) {
+      int run_end = start;
+      while (run_end < kScreenColumns && blank(run_end + 1) && SameColours(cell(run_end + 1), cell(start))) ++run_end;
+      erase_to_end = run_end == kScreenColumns && terminal_columns_ == kScreenColumns;
+      int& erased = last_done[kErase];
+      erased = erase_to_end ? kScreenColumns : start;
+      for (int column = start; column <= run_end; ++column) {
+        if (changed(column)) erased = column;
+      }
+      const int erase_length = erase_to_end ? 3 : RelativeLength(erased - start + 1);
+      cost[kErase] = move_in.length + ColourChange(pen_, cell(start)).size + erase_length +
+                     ready_for(erased, {row, start}, pen_after[kErase]);
+    }
+    Way way = kMovePast;
+    for (const Way other : {kRewrite, kErase}) {
+      if (cost[other] < cost[way]) way = other;
+    }
+
+    if (way != kMovePast) {
+      out = WriteMove(move_in, cursor_, row, start, out);
+      cursor_ = {row, start};
+    }
+    if (way == kRewrite) {
+      out = PaintRun(&cell(start), end - start + 1, pen_, out);
+      cursor_.column = ColumnAfter(end);
+    } else if (way == kErase) {
+      out = Put(out, ColourChange(pen_, cell(start)));
+      pen_ = pen_after[kErase];
+      out = erase_to_end ? Put(out, "\x1b[K") : PutRelative(out, last_done[kErase] - start + 1, 'X');
+    }
+    start = last_done[way] < kScreenColumns ? next_change[static_cast<std::size_t>(last_done[way])] : 0;
+    // What comes next is a segment of its own, changed or not.
+    if (start != 0 && last_done[way] + 1 < start) start = last_done[way] + 1;
+  }
   return out;
 }
 
 void ScreenRenderer::Render(const Page& page, std::string& out) {
   for (int row = 1; row <= kScreenRows; ++row) {
     const PageCell* cells = &page.At(row, 1);
-    const PageCell* shown = &front_.At(row, 1);
+    const PageCell* shown = front_known_ ? &front_.At(row, 1) : nullptr;
     // Most rows of a new screen are as the terminal shows them already.
-    if (front_known_ && std::memcmp(cells, shown, kScreenColumns * sizeof(PageCell)) == 0) continue;
-    const auto changed = [&](int column) { return !front_known_ || shown[column - 1] != cells[column - 1]; };
-
+    if (shown != nullptr && std::memcmp(cells, shown, kScreenColumns * sizeof(PageCell)) == 0) continue;
     char bytes[kMostBytesPerRow];
-    char* end = bytes;
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      if (!changed(column)) continue;
-      // A run of changed cells: the cursor goes to the first, then each
-      // character leaves it on the next.
-      int last = column;
-      while (last < kScreenColumns && changed(last + 1)) ++last;
-      end = GoTo(cells, row, column, end);
-      end = PaintRun(&cells[column - 1], last - column + 1, pen_, end);
-      Advance(last);
-      column = last;
-    }
+    char* end = RenderRow(row, cells, shown, bytes);
     out.append(bytes, static_cast<std::size_t>(end - bytes));
   }
   // Every cell that differed has been sent.
@@ -225,10 +294,9 @@ void ScreenRenderer::MoveCursor(int row, int column, std::string& out) {
   row = row < 1 ? 1 : row > kScreenRows ? kScreenRows : row;
   column = column < 1 ? 1 : column > kScreenColumns ? kScreenColumns : column;
   char bytes[kLongestMove];
-  char* end = WriteMove(CheapestMove(row, column), row, column, bytes);
+  char* end = WriteMove(CheapestMove(cursor_, row, column), cursor_, row, column, bytes);
   out.append(bytes, static_cast<std::size_t>(end - bytes));
-  cursor_row_ = row;
-  cursor_column_ = column;
+  cursor_ = {row, column};
 }
 
 }  // namespace adq

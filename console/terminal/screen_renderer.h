@@ -6,15 +6,32 @@
 #include <string>
 
 #include "console/page.h"
+#include "console/terminal/ansi_colors.h"
 
 namespace adq {
+
+enum class EraseMode {
+  // Blanks are written as spaces: the terminal may erase in its default
+  // colours (GNU screen), or is not known.
+  kSpaces,
+  // Runs of blanks may be erased (ECH, and EL on a terminal exactly 80
+  // wide), which the terminal does in the current background colour.
+  kErase,
+};
+
+// What the terminal takes, as its name tells (see terminal_kind.h).
+struct RendererSettings {
+  ColourForm colours = ColourForm::kAnsi16;
+  EraseMode erase = EraseMode::kSpaces;
+};
 
 class ScreenRenderer {
  public:
   // `terminal_columns` says where the terminal's cursor goes after a
   // character in column 80 (autowrap is off): it stays there when the
-  // terminal is 80 wide, moves to 81 when wider; 0 when not known.
-  explicit ScreenRenderer(int terminal_columns = 0) : terminal_columns_(terminal_columns) {}
+  // terminal is 80 wide, moves to 81 when wider; 0 when not known. Only
+  // an 80-wide terminal is erased to the end of a row.
+  explicit ScreenRenderer(int terminal_columns = 0, RendererSettings settings = {});
   void SetTerminalColumns(int columns) { terminal_columns_ = columns; }
 
   // Clears the whole terminal in its default colours (ESC[0m ESC[H ESC[2J);
@@ -31,6 +48,10 @@ class ScreenRenderer {
     int foreground = -1;
     int background = -1;
   };
+  struct Cursor {
+    int row = 0;  // 0: not known
+    int column = 0;
+  };
   // The ways the cursor can get to a cell; see CheapestMove.
   enum class MoveKind { kNone, kAbsolute, kCarriageReturn, kVertical, kRight, kLeft };
   struct Move {
@@ -41,23 +62,25 @@ class ScreenRenderer {
   // Bytes go into a row's buffer through a char*, each writer returning
   // where the next byte goes.
 
-  // The shortest way from where the cursor stands to `row`, `column`; its
-  // length worked out without writing it.
-  Move CheapestMove(int row, int column) const;
-  char* WriteMove(const Move& move, int row, int column, char* out) const;
-  // Brings the cursor to `column` of `row` (whose cells are `cells`): a
-  // move, or rewriting the unchanged cells before it when that is cheaper.
-  char* GoTo(const PageCell* cells, int row, int column, char* out);
-  // The colour changes and characters of `count` cells; the cursor is not
-  // followed.
-  static char* PaintRun(const PageCell* cells, int count, Pen& pen, char* out);
-  void Advance(int column);
+  // The shortest way from `from` to `row`, `column`; its length worked out
+  // without writing it.
+  static Move CheapestMove(const Cursor& from, int row, int column);
+  static char* WriteMove(const Move& move, const Cursor& from, int row, int column, char* out);
+  char* RenderRow(int row, const PageCell* cells, const PageCell* shown, char* out);
+  // The colour changes and characters of `count` cells, written or only
+  // counted; the pen follows them.
+  char* PaintRun(const PageCell* cells, int count, Pen& pen, char* out) const;
+  int PaintLength(const PageCell* cells, int count, Pen& pen) const;
+  const SgrBytes& ColourChange(const Pen& pen, const PageCell& cell) const;
+  // Where the cursor stands after a character written in `column`.
+  int ColumnAfter(int column) const;
 
   int terminal_columns_;
+  EraseMode erase_;
+  const SgrTable* colour_changes_;
   Page front_{};
   bool front_known_ = false;
-  int cursor_row_ = 0;  // 0: not known
-  int cursor_column_ = 0;
+  Cursor cursor_;
   Pen pen_;
 };
 

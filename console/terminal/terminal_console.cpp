@@ -13,9 +13,15 @@
 //                       ESC [ H for the corner)
 //   CR, ESC [ n A/B/C/D cursor moves relative to where it stands, when
 //                       shorter than ESC [ r ; c H
-//   ESC [ f ; b m       the PC colours as ANSI: foreground 30-37 or 90-97,
-//                       background 40-47 (just one of them when only one
-//                       changes)
+//   ESC [ f ; b m       the PC colours, both in one SGR (just one of them
+//                       when only one changes), in the form the terminal's
+//                       name calls for (terminal_kind.h): ANSI 30-37/90-97
+//                       and 40-47, 256-colour 38;5;n and 48;5;n, or 24-bit
+//                       38;2;r;g;b and 48;2;r;g;b
+//   ESC [ n X, ESC [ K  runs of blanks erased in the current colours, on
+//                       terminals known to erase in them; ESC [ K only on
+//                       a terminal exactly 80 wide, so nothing outside the
+//                       page is ever coloured
 //   UTF-8               the characters, code page 437 mapped to Unicode
 // and at the end, undoing the start in reverse order, after the last screen
 // and the cursor moved to where the program left it:
@@ -54,7 +60,10 @@ std::string CursorToRow(int row) { return "\x1b[" + std::to_string(row) + "H"; }
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(int input, int output) : input_(input), output_(output) { TakeTerminal(); }
+TerminalConsole::TerminalConsole(int input, int output, RendererSettings settings)
+    : input_(input), output_(output), renderer_(0, settings) {
+  TakeTerminal();
+}
 
 TerminalConsole::~TerminalConsole() {
   if (!g_terminal_undo.Empty()) GiveBack({});

@@ -15,8 +15,9 @@ namespace adq {
 class TerminalConsole : public ConsoleCore {
  public:
   // Takes over the terminal on `input` and `output` (both terminals, signal
-  // handlers installed).
-  TerminalConsole(int input, int output);
+  // handlers installed), drawing in the colours and erasing as `settings`
+  // say the terminal takes them.
+  TerminalConsole(int input, int output, RendererSettings settings = {});
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;

@@ -57,6 +57,10 @@ TEST(PtyTerminalScreen, SgrColoursReadAsPcColourNumbers) {
       {"47", kDefaultColor, 7},  {"101", kDefaultColor, 12}, {"104", kDefaultColor, 9},
       {"97;44", 15, 1},          {"38;5;4", 1, kDefaultColor}, {"48;5;14", kDefaultColor, 11},
       {"38;5;200", kOtherColor, kDefaultColor},             {"38;2;1;2;3", kOtherColor, kDefaultColor},
+      // The 256-colour entries and the 24-bit VGA values the console sends.
+      {"38;5;19;48;5;248", 1, 7},  {"38;5;231;48;5;16", 15, 0},  {"38;5;240", 8, kDefaultColor},
+      {"38;2;255;255;85;48;2;0;0;170", 14, 1},                 {"48;2;170;85;0", kDefaultColor, 6},
+      {"38;2;0;0;175", kOtherColor, kDefaultColor},
       {"", kDefaultColor, kDefaultColor},
   };
   std::string bytes;
