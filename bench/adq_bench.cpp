@@ -1,10 +1,14 @@
-// Measures the real adq in an 80x25 pseudo-terminal, beside baselines run the
-// same way, and prints the figures as a Markdown table.
+// Measures the real adq in an 80x25 pseudo-terminal (TERM=xterm-256color,
+// no COLORTERM), beside baselines run the same way, and prints the figures
+// as Markdown tables.
 //
-//   bytes      written per screen, beside the least that could show it: the
-//              bytes of the cells that change, one cursor move per run of
-//              changed cells and one colour change per change of colour
-//   writes     write(2) calls per screen, counted under strace
+//   bytes      written per screen, beside the same screens drawn through
+//              ncurses (ncurses_peer, checked to show the same cells), and
+//              beside the least that could show them: the bytes of the cells
+//              that change, one cursor move per run of changed cells and one
+//              colour change per change of colour
+//   writes     write(2) calls per screen, counted under strace, adq's and
+//              ncurses'
 //   latency    key written to the next screen fully painted, beside a raw
 //              echo program through the same kind of pseudo-terminal
 //   start-up   start to the first full page, beside a program that writes
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/terminal/ansi_colors.h"
 #include "testing/pty_terminal.h"
 
 namespace {
@@ -83,9 +88,11 @@ long LowerBound(const ScreenSnapshot& before, const ScreenSnapshot& after) {
       if (!(row == previous_row && column == previous_column + 1)) {
         bytes += 4 + DecimalLength(row) + DecimalLength(column);  // ESC [ r ; c H
       }
+      // One SGR, in the 256-colour form xterm-256color gets.
       const bool fg_changes = b.foreground != fg, bg_changes = b.background != bg;
-      if (fg_changes && bg_changes) bytes += 8;  // ESC [ 9 7 ; 4 4 m
-      else if (fg_changes || bg_changes) bytes += 5;
+      bytes += adq::SgrChange(adq::SgrChanges(adq::ColourForm::kPalette256), fg_changes ? b.foreground : -1,
+                              bg_changes ? b.background : -1)
+                   .size;
       fg = b.foreground;
       bg = b.background;
       bytes += Utf8Length(b.code_point);
@@ -250,7 +257,9 @@ long PeakRssKilobytes(pid_t pid) {
 
 }  // namespace
 
-int main() {
+// With --bytes, only the bytes and writes.
+int main(int argc, char** argv) {
+  const bool bytes_only = argc > 1 && std::string(argv[1]) == "--bytes";
   const std::string adq = ADQ_BINARY;
   const Recording recording = Record(adq);
   if (recording.screens.size() != 23) {
@@ -258,19 +267,56 @@ int main() {
     return 1;
   }
   const std::vector<int> writes = WritesPerScreen(adq);
+  const Recording peer = Record(NCURSES_PEER);
+  for (std::size_t step = 0; step < recording.screens.size(); ++step) {
+    if (step >= peer.screens.size() || !(peer.screens[step] == recording.screens[step])) {
+      std::fprintf(stderr, "ncurses shows another %s:\n%s", StepName(step).c_str(),
+                   step < peer.screens.size()
+                       ? adq::e2e::SnapshotDifferences(recording.screens[step], peer.screens[step]).c_str()
+                       : "no such screen\n");
+      return 1;
+    }
+  }
+  const std::vector<int> peer_writes = WritesPerScreen(NCURSES_PEER);
 
   std::printf("## Bytes and writes per screen\n\n");
-  std::printf("| screen | bytes | lower bound | ratio | write calls |\n|---|---:|---:|---:|---:|\n");
+  std::printf("ncurses draws the same screens, checked cell for cell; adq - ncurses is adq's bytes less "
+              "ncurses'.\n\n");
+  std::printf("| screen | adq bytes | ncurses bytes | adq - ncurses | lower bound | adq / bound | adq writes | "
+              "ncurses writes |\n|---|---:|---:|---:|---:|---:|---:|---:|\n");
   double worst_criterion_ratio = 0;
+  long worst_excess = -1000000;
+  std::size_t adq_total = 0, peer_total = 0;
+  bool one_write_each = true;
+  const auto calls = [](const std::vector<int>& counts, std::size_t step) {
+    return step < counts.size() ? std::to_string(counts[step]) : std::string("n/a");
+  };
   for (std::size_t step = 0; step < recording.screens.size(); ++step) {
     const std::size_t bytes = recording.bytes_after[step] - (step ? recording.bytes_after[step - 1] : 0);
+    const std::size_t peer_bytes = peer.bytes_after[step] - (step ? peer.bytes_after[step - 1] : 0);
+    const long excess = static_cast<long>(bytes) - static_cast<long>(peer_bytes);
+    adq_total += bytes;
+    peer_total += peer_bytes;
+    worst_excess = std::max(worst_excess, excess);
+    one_write_each = one_write_each && step < writes.size() && writes[step] == 1;
     const long bound = LowerBound(step ? recording.screens[step - 1] : BlankScreen(), recording.screens[step]);
     const double ratio = bound ? static_cast<double>(bytes) / static_cast<double>(bound) : 0;
     if (step >= 3 && step <= 21) worst_criterion_ratio = std::max(worst_criterion_ratio, ratio);
-    const std::string calls = step < writes.size() ? std::to_string(writes[step]) : "n/a";
-    std::printf("| %s | %zu | %ld | %.3f | %s |\n", StepName(step).c_str(), bytes, bound, ratio, calls.c_str());
+    std::printf("| %s | %zu | %zu | %+ld | %ld | %.3f | %s | %s |\n", StepName(step).c_str(), bytes, peer_bytes,
+                excess, bound, ratio, calls(writes, step).c_str(), calls(peer_writes, step).c_str());
   }
-  std::printf("\nWorst ratio over criteria 2 to 20: %.3f (target at most 1.1).\n\n", worst_criterion_ratio);
+  const double run_ratio = static_cast<double>(adq_total) / static_cast<double>(peer_total);
+  std::printf("| whole run | %zu | %zu | %+ld | | | | |\n\n", adq_total, peer_total,
+              static_cast<long>(adq_total) - static_cast<long>(peer_total));
+  std::printf("| target | this run | met |\n|---|---|---|\n");
+  std::printf("| whole run at most 0.9x ncurses | %.3fx | %s |\n", run_ratio, run_ratio <= 0.9 ? "yes" : "no");
+  std::printf("| every screen at most ncurses + 5 bytes | worst %+ld | %s |\n", worst_excess,
+              worst_excess <= 5 ? "yes" : "no");
+  std::printf("| one write per screen | %s | %s |\n", one_write_each ? "1 on every screen" : "more on some",
+              one_write_each ? "yes" : "no");
+  std::printf("| bytes per criterion change at most 1.1x the lower bound | worst %.3fx | %s |\n\n",
+              worst_criterion_ratio, worst_criterion_ratio <= 1.1 ? "yes" : "no");
+  if (bytes_only) return 0;
 
   const std::vector<double> adq_latency = RunLatencies(adq, {}, recording);
   const std::vector<double> echo_latency = EchoLatencies(ECHO_BASELINE, adq_latency.size());
