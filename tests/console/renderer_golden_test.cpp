@@ -66,6 +66,14 @@ void Edit(Page& page, Picker& pick) {
     const int row = pick(1, kScreenRows);
     const int foreground = pick(0, 15);
     const int background = pick(0, 3) == 0 ? pick(0, 15) : kBlue;
+    if (pick(0, 4) == 0) {
+      // A blanked area, where erasing competes with spaces; now and then
+      // to the end of the row.
+      const int column = pick(1, kScreenColumns);
+      const int length = pick(0, 3) == 0 ? kScreenColumns - column + 1 : pick(1, kScreenColumns - column + 1);
+      for (int c = column; c < column + length; ++c) page.At(row, c) = Cell(' ', foreground, background);
+      continue;
+    }
     if (pick(0, 2) == 0) {
       for (int column = pick(1, 12); column <= kScreenColumns; column += pick(1, 14)) {
         // One pick a statement: the order of a call's arguments is the
@@ -94,14 +102,26 @@ Page AllCharactersAndColours() {
   return page;
 }
 
+struct GoldenRun {
+  int columns;
+  ColourForm colours;
+  EraseMode erase;
+  std::string Name() const {
+    static constexpr const char* kForms[] = {"ansi16", "palette256", "direct24"};
+    return std::to_string(columns) + " " + kForms[static_cast<int>(colours)] +
+           (erase == EraseMode::kErase ? " erase" : " spaces");
+  }
+};
+
 // Clears, paints and edits on a terminal `columns` wide, moving the cursor
 // now and then and clearing once midway as after a resize.
-std::vector<std::string> LoggedRun(int columns) {
+std::vector<std::string> LoggedRun(const GoldenRun& run) {
+  const int columns = run.columns;
   std::vector<std::string> lines;
   const auto log = [&](const std::string& what, const std::string& bytes) {
-    lines.push_back(std::to_string(columns) + " " + what + " " + Escaped(bytes));
+    lines.push_back(run.Name() + " " + what + " " + Escaped(bytes));
   };
-  ScreenRenderer renderer(columns);
+  ScreenRenderer renderer(columns, {run.colours, run.erase});
   Picker pick(static_cast<unsigned>(columns) + 1);
   Page page;
   page.cells.fill(Cell(' ', kBrightWhite, kBlue));
@@ -130,9 +150,18 @@ std::vector<std::string> LoggedRun(int columns) {
 }
 
 TEST(ScreenRendererGolden, SendsTheLoggedBytesForEveryScreen) {
+  // Every colour form with spaces and with erasing; the ways the width
+  // matters (the cursor after column 80, erasing to the end of the row) in
+  // the ANSI form.
+  std::vector<GoldenRun> runs;
+  for (const EraseMode erase : {EraseMode::kSpaces, EraseMode::kErase}) {
+    for (const int columns : {80, 81, 0}) runs.push_back({columns, ColourForm::kAnsi16, erase});
+    runs.push_back({80, ColourForm::kPalette256, erase});
+    runs.push_back({80, ColourForm::kDirect24, erase});
+  }
   std::vector<std::string> lines;
-  for (const int columns : {80, 81, 0}) {
-    for (std::string& line : LoggedRun(columns)) lines.push_back(std::move(line));
+  for (const GoldenRun& run : runs) {
+    for (std::string& line : LoggedRun(run)) lines.push_back(std::move(line));
   }
 
   if (std::getenv("ADQ_UPDATE_GOLDEN") != nullptr) {

@@ -6,6 +6,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,6 +48,20 @@ int SgrNumber(std::string_view sequence) {
   return n;
 }
 
+// Whether the terminal holds PC colour `pc` in `shown` as `form` sends it.
+bool Holds(const VTermColor& shown, int pc, ColourForm form, bool foreground) {
+  const auto u = static_cast<std::size_t>(pc);
+  switch (form) {
+    case ColourForm::kAnsi16:
+      return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == (foreground ? AnsiForeground(pc) : AnsiBackground(pc));
+    case ColourForm::kPalette256:
+      return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == kPalette256Entry[u];
+    case ColourForm::kDirect24:
+      return VTERM_COLOR_IS_RGB(&shown) && Rgb{shown.rgb.red, shown.rgb.green, shown.rgb.blue} == kVgaPalette[u];
+  }
+  return false;
+}
+
 // A terminal emulator that reads the bytes.
 class Terminal {
  public:
@@ -63,8 +78,9 @@ class Terminal {
 
   void Read(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
 
-  // Empty when the terminal shows `page` in rows 1-25, columns 1-80.
-  std::string Differences(const Page& page) const {
+  // Empty when the terminal shows `page` in rows 1-25, columns 1-80, in
+  // colours of `form`.
+  std::string Differences(const Page& page, ColourForm form = ColourForm::kAnsi16) const {
     std::string differences;
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
@@ -72,13 +88,26 @@ class Terminal {
         vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);
         const PageCell& cell = page.At(row, column);
         const char32_t character = shown.chars[0] == 0 ? U' ' : static_cast<char32_t>(shown.chars[0]);
-        const bool same = character == Cp437ToUnicode(cell.character) && VTERM_COLOR_IS_INDEXED(&shown.fg) &&
-                          shown.fg.indexed.idx == AnsiForeground(cell.foreground) &&
-                          VTERM_COLOR_IS_INDEXED(&shown.bg) && shown.bg.indexed.idx == AnsiBackground(cell.background);
+        const bool same = character == Cp437ToUnicode(cell.character) && Holds(shown.fg, cell.foreground, form, true) &&
+                          Holds(shown.bg, cell.background, form, false);
         if (!same) differences += "row " + std::to_string(row) + " column " + std::to_string(column) + "\n";
       }
     }
     return differences;
+  }
+
+  // Cells beyond row 25 or column 80 in any background but the default.
+  int ColouredOutsideThePage() const {
+    int rows = 0, columns = 0, coloured = 0;
+    vterm_get_size(vterm_, &rows, &columns);
+    for (int row = 0; row < rows; ++row) {
+      for (int column = row < kScreenRows ? kScreenColumns : 0; column < columns; ++column) {
+        VTermScreenCell shown{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &shown);
+        if (!VTERM_COLOR_IS_DEFAULT_BG(&shown.bg)) ++coloured;
+      }
+    }
+    return coloured;
   }
 
   // 1-based.
@@ -110,7 +139,8 @@ void Write(Page& page, int row, int column, const std::string& text, int foregro
 
 // A renderer that has already painted `page` on an 80-column terminal.
 struct Painted {
-  explicit Painted(const Page& shown) : page(shown) {
+  explicit Painted(const Page& shown, RendererSettings settings = {}, int columns = kScreenColumns)
+      : renderer(columns, settings), page(shown) {
     std::string ignored;
     renderer.Clear(ignored);
     renderer.Render(page, ignored);
@@ -120,7 +150,7 @@ struct Painted {
     renderer.Render(page, out);
     return out;
   }
-  ScreenRenderer renderer{kScreenColumns};
+  ScreenRenderer renderer;
   Page page;
 };
 
@@ -210,6 +240,104 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x1b[H\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\x1b[2H\xe2\x95\x91\xe2\x95\x9a\xe2\x95\x9d\""}),
     [](const ::testing::TestParamInfo<SmallChange>& info) { return std::string(info.param.name); });
 
+constexpr RendererSettings kErasing{ColourForm::kAnsi16, EraseMode::kErase};
+constexpr RendererSettings kPalette{ColourForm::kPalette256, EraseMode::kSpaces};
+constexpr RendererSettings kDirect{ColourForm::kDirect24, EraseMode::kSpaces};
+
+struct FormChange {
+  const char* name;
+  RendererSettings settings;
+  int columns;
+  int text_length;  // x's in light grey on row 7 from column 6, before the change
+  void (*change)(Page&);
+  std::string bytes;
+};
+
+class ScreenRendererFormChange : public ::testing::TestWithParam<FormChange> {};
+
+// Colours in each form, and blanks erased or written: from a page of blanks
+// (bright white on blue) with a line of text.
+TEST_P(ScreenRendererFormChange, SendsOnlyWhatChanged) {
+  const FormChange& change = GetParam();
+  Page page = Filled(kBlueBlank);
+  Write(page, 7, 6, std::string(static_cast<std::size_t>(change.text_length), 'x'), kLightGrey);
+  Painted painted(page, change.settings, change.columns);
+  change.change(painted.page);
+  const std::string bytes = painted.Render();
+  EXPECT_EQ(bytes, change.bytes);
+  // And the terminal shows the page.
+  Terminal terminal(25, change.columns);
+  std::string all;
+  ScreenRenderer renderer(change.columns, change.settings);
+  renderer.Clear(all);
+  renderer.Render(page, all);
+  renderer.Render(painted.page, all);
+  terminal.Read(all);
+  EXPECT_EQ(terminal.Differences(painted.page, change.settings.colours), "");
+}
+
+void BlankSixty(Page& page) { Write(page, 7, 6, std::string(60, ' '), kLightGrey); }
+void BlankToTheEnd(Page& page) { Write(page, 7, 6, std::string(75, ' '), kLightGrey); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ScreenRendererFormChange,
+    ::testing::Values(
+        FormChange{"Palette256Foreground", kPalette, 80, 0, [](Page& p) { Write(p, 10, 40, "X", kYellow); },
+                   "\x1b[10;40H\x1b[38;5;227mX"},
+        FormChange{"Palette256BothColours", kPalette, 80, 0, [](Page& p) { Write(p, 10, 40, "X", kYellow, kRed); },
+                   "\x1b[10;40H\x1b[38;5;227;48;5;124mX"},
+        FormChange{"Direct24Foreground", kDirect, 80, 0, [](Page& p) { Write(p, 10, 40, "X", kYellow); },
+                   "\x1b[10;40H\x1b[38;2;255;255;85mX"},
+        FormChange{"Direct24BothColours", kDirect, 80, 0, [](Page& p) { Write(p, 10, 40, "X", kLightGrey, kRed); },
+                   "\x1b[10;40H\x1b[38;2;170;170;170;48;2;170;0;0mX"},
+        // A blanked line: ESC [ 60 X where erasing is safe, 60 spaces where not.
+        FormChange{"BlankedLineErased", kErasing, 80, 60, BlankSixty, "\x1b[7;6H\x1b[37m\x1b[60X"},
+        FormChange{"BlankedLineAsSpaces", {}, 80, 60, BlankSixty, "\x1b[7;6H\x1b[37m" + std::string(60, ' ')},
+        // To the end of the row: ESC [ K only on a terminal exactly 80 wide.
+        FormChange{"BlankedToTheEndOn80", kErasing, 80, 75, BlankToTheEnd, "\x1b[7;6H\x1b[37m\x1b[K"},
+        FormChange{"BlankedToTheEndOn81", kErasing, 81, 75, BlankToTheEnd, "\x1b[7;6H\x1b[37m\x1b[75X"},
+        // Two blanks between words: spaces beat ESC [ 2 X and a move past.
+        FormChange{"ShortGapAsSpaces", kErasing, 80, 60, [](Page& p) { Write(p, 7, 6, "ab  cd", kLightGrey); },
+                   "\x1b[7;6H\x1b[37mab  cd"},
+        // Erased from the first changed blank to the last, over those that
+        // were blank already, then a move on to the text after them.
+        FormChange{"ErasedOverBlanksThatStay", kErasing, 80, 60,
+                   [](Page& p) {
+                     Write(p, 7, 6, std::string(60, ' '), kLightGrey);
+                     Write(p, 7, 30, "   ", kBrightWhite);
+                     Write(p, 7, 70, "z", kLightGrey);
+                   },
+                   "\x1b[7;6H\x1b[37m\x1b[24X\x1b[24C\x1b[97m   \x1b[37m\x1b[33X\x1b[37Cz"}),
+    [](const ::testing::TestParamInfo<FormChange>& info) { return std::string(info.param.name); });
+
+// The 256-colour entries are the nearest to the VGA values, searched here
+// over the whole cube and grey ramp, and within 16 of them on each channel.
+TEST(PcColours, Palette256EntriesAreTheNearestToVga) {
+  const auto shown = [](int entry) {
+    if (entry >= 232) return Rgb{static_cast<std::uint8_t>(8 + 10 * (entry - 232)), static_cast<std::uint8_t>(8 + 10 * (entry - 232)),
+                                 static_cast<std::uint8_t>(8 + 10 * (entry - 232))};
+    constexpr std::uint8_t kLevels[] = {0x00, 0x5f, 0x87, 0xaf, 0xd7, 0xff};
+    const int cube = entry - 16;
+    return Rgb{kLevels[cube / 36], kLevels[cube / 6 % 6], kLevels[cube % 6]};
+  };
+  const auto distance = [](Rgb a, Rgb b) {
+    const int r = a.red - b.red, g = a.green - b.green, b_ = a.blue - b.blue;
+    return r * r + g * g + b_ * b_;
+  };
+  for (int pc = 0; pc < 16; ++pc) {
+    const Rgb vga = kVgaPalette[static_cast<std::size_t>(pc)];
+    int nearest = 16;
+    for (int entry = 17; entry < 256; ++entry) {
+      if (distance(shown(entry), vga) < distance(shown(nearest), vga)) nearest = entry;
+    }
+    EXPECT_EQ(kPalette256Entry[static_cast<std::size_t>(pc)], nearest) << "PC colour " << pc;
+    const Rgb entry = shown(kPalette256Entry[static_cast<std::size_t>(pc)]);
+    EXPECT_LE(std::abs(entry.red - vga.red), 16) << "PC colour " << pc;
+    EXPECT_LE(std::abs(entry.green - vga.green), 16) << "PC colour " << pc;
+    EXPECT_LE(std::abs(entry.blue - vga.blue), 16) << "PC colour " << pc;
+  }
+}
+
 TEST(ScreenRenderer, AClearRepaintsEveryCell) {
   // After a resize the terminal has been cleared: nothing it showed counts.
   Painted painted(Filled(kBlueBlank));
@@ -236,8 +364,8 @@ TEST(ScreenRenderer, MovesTheCursorOnlyWhenItIsElsewhere) {
 }
 
 // The least a change can cost: its cells, one ESC [ r ; c H per run of
-// changed cells, one SGR per change of colour.
-std::size_t LowerBound(const Page& before, const Page& after) {
+// changed cells, one SGR per change of colour in `form`.
+std::size_t LowerBound(const Page& before, const Page& after, ColourForm form) {
   std::size_t bytes = 0;
   int foreground = -1, background = -1, previous_row = 0, previous_column = 0;
   for (int row = 1; row <= kScreenRows; ++row) {
@@ -248,7 +376,9 @@ std::size_t LowerBound(const Page& before, const Page& after) {
         bytes += 4 + std::to_string(row).size() + std::to_string(column).size();
       }
       const bool foreground_changes = cell.foreground != foreground, background_changes = cell.background != background;
-      bytes += foreground_changes && background_changes ? 8 : foreground_changes || background_changes ? 5 : 0;
+      bytes += SgrChange(SgrChanges(form), foreground_changes ? cell.foreground : -1,
+                         background_changes ? cell.background : -1)
+                   .size;
       foreground = cell.foreground;
       background = cell.background;
       bytes += Cp437ToUtf8(cell.character).size();
@@ -271,9 +401,11 @@ void Edit(Page& page, std::minstd_rand& random) {
     const int length = pick(1, kScreenColumns - column + 1);
     const int foreground = colours[pick(0, 4)];
     const int background = pick(0, 5) == 0 ? kBlack : kBlue;
+    // Now and then a blanked area.
+    const int blanks = pick(0, 3) == 0 ? 10 : 3;
     for (int c = column; c < column + length; ++c) {
       const int kind = pick(0, 9);
-      const unsigned char character = kind < 3   ? ' '
+      const unsigned char character = kind < blanks ? ' '
                                       : kind < 4 ? static_cast<unsigned char>(pick(176, 223))
                                                  : static_cast<unsigned char>(pick(33, 126));
       page.At(row, c) = {character, static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background)};
@@ -285,31 +417,35 @@ struct Width {
   const char* name;
   int told;      // what the renderer is told
   int terminal;  // what the terminal has
+  RendererSettings settings;
 };
 
 class ScreenRendererRun : public ::testing::TestWithParam<Width> {};
 
 // Whatever the edits, the terminal ends up showing the page, for no more
-// bytes than the lower bound; on a terminal wider than the page too, where
-// the cursor goes past column 80, and on one whose width is not known.
+// bytes than the lower bound, and nothing outside the page is coloured; on a
+// terminal wider than the page too, where the cursor goes past column 80,
+// and on one whose width is not known; in each colour form, erasing or not.
 TEST_P(ScreenRendererRun, TerminalShowsThePageForNoMoreThanTheLeastBytes) {
+  const ColourForm form = GetParam().settings.colours;
   Terminal terminal(30, GetParam().terminal);
-  ScreenRenderer renderer(GetParam().told);
+  ScreenRenderer renderer(GetParam().told, GetParam().settings);
   std::minstd_rand random(static_cast<unsigned>(GetParam().terminal));
   Page page = Filled(kBlueBlank);
   std::string out;
   renderer.Clear(out);
   renderer.Render(page, out);
   terminal.Read(out);
-  ASSERT_EQ(terminal.Differences(page), "");
+  ASSERT_EQ(terminal.Differences(page, form), "");
   for (int step = 1; step <= 300; ++step) {
     const Page before = page;
     Edit(page, random);
     out.clear();
     renderer.Render(page, out);
     terminal.Read(out);
-    ASSERT_EQ(terminal.Differences(page), "") << "step " << step;
-    ASSERT_LE(out.size(), LowerBound(before, page)) << "step " << step;
+    ASSERT_EQ(terminal.Differences(page, form), "") << "step " << step;
+    ASSERT_LE(out.size(), LowerBound(before, page, form)) << "step " << step;
+    ASSERT_EQ(terminal.ColouredOutsideThePage(), 0) << "step " << step;
     if (step % 7 == 0) {
       // The cursor left where the program put it, as at the end.
       const int row = random() % kScreenRows + 1, column = random() % kScreenColumns + 1;
@@ -322,8 +458,14 @@ TEST_P(ScreenRendererRun, TerminalShowsThePageForNoMoreThanTheLeastBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ScreenRendererRun,
-                         ::testing::Values(Width{"Exactly80", 80, 80}, Width{"Wider81", 81, 81},
-                                           Width{"Wider132", 132, 132}, Width{"NotKnown", 0, 100}),
+                         ::testing::Values(Width{"Exactly80", 80, 80, {}}, Width{"Wider81", 81, 81, {}},
+                                           Width{"Wider132", 132, 132, {}}, Width{"NotKnown", 0, 100, {}},
+                                           Width{"Exactly80Erasing", 80, 80, kErasing},
+                                           Width{"Wider81Erasing", 81, 81, kErasing},
+                                           Width{"NotKnownErasing", 0, 100, kErasing},
+                                           Width{"Palette256Erasing", 80, 80, {ColourForm::kPalette256, EraseMode::kErase}},
+                                           Width{"Direct24Wider", 132, 132, kDirect},
+                                           Width{"Direct24Erasing", 81, 81, {ColourForm::kDirect24, EraseMode::kErase}}),
                          [](const ::testing::TestParamInfo<Width>& info) { return std::string(info.param.name); });
 
 }  // namespace
