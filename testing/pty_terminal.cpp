@@ -58,6 +58,17 @@ int ColorNumber(const VTermColor& color, bool is_default) {
   return kOtherColor;
 }
 
+// Entries 16-255 of xterm's palette: a 6x6x6 cube, then 24 greys.
+Rgb Xterm256Rgb(int index) {
+  if (index >= 232) {
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    return {grey, grey, grey};
+  }
+  constexpr std::uint8_t kLevels[] = {0x00, 0x5f, 0x87, 0xaf, 0xd7, 0xff};
+  const int cube = index - 16;
+  return {kLevels[cube / 36], kLevels[cube / 6 % 6], kLevels[cube % 6]};
+}
+
 char ColorDigit(int color) {
   if (color == kDefaultColor) return '.';
   if (color < 0 || color > 15) return '?';
@@ -583,6 +594,14 @@ std::pair<TerminalColor, TerminalColor> PtyTerminal::CellColors(int row, int col
       read.index = color.indexed.idx;
     } else {
       read.kind = TerminalColor::Kind::kRgb;
+    }
+    if (read.kind == TerminalColor::Kind::kIndexed && read.index >= 16) {
+      // xterm's palette, which libvterm's older versions do not follow.
+      const Rgb shown = Xterm256Rgb(read.index);
+      read.red = shown.red;
+      read.green = shown.green;
+      read.blue = shown.blue;
+      return read;
     }
     vterm_screen_convert_color_to_rgb(screen_, &color);
     read.red = color.rgb.red;

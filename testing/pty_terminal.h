@@ -39,8 +39,8 @@ struct TerminalColor {
   enum class Kind { kDefault, kIndexed, kRgb };
   Kind kind = Kind::kDefault;
   int index = -1;  // 0-255, when indexed
-  // What it shows as: indexed colours through xterm's palette, 0-15 as
-  // libvterm shows them; the terminal's default as libvterm's.
+  // What it shows as: indexed colours past 15 through xterm's palette, the
+  // rest as libvterm shows them.
   int red = 0;
   int green = 0;
   int blue = 0;

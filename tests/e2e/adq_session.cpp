@@ -41,7 +41,8 @@ ScreenSnapshot ExpectedPage(std::string_view answers) {
 }
 
 std::string PageDifferences(const ScreenSnapshot& expected, const ScreenSnapshot& shown) {
-  if (expected.rows != shown.rows || expected.columns != shown.columns) return SnapshotDifferences(expected, shown);
+  // On a larger terminal the page is its top-left corner.
+  if (expected.rows > shown.rows || expected.columns > shown.columns) return SnapshotDifferences(expected, shown);
   std::ostringstream out;
   int differing = 0;
   for (int row = 1; row <= expected.rows; ++row) {

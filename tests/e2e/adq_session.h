@@ -25,7 +25,8 @@ inline constexpr char kF10[] = "\x1b[21~";
 ScreenSnapshot ExpectedPage(std::string_view answers);
 
 // What the eye sees differs: characters, backgrounds, and foregrounds where
-// there is a character to show them. Empty when the pages look the same.
+// there is a character to show them. Empty when the pages look the same; a
+// larger terminal's top-left corner is compared.
 std::string PageDifferences(const ScreenSnapshot& expected, const ScreenSnapshot& shown);
 
 // `n` answers of `key`.
