@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "console/padded_bytes.h"
+#include "console/vga_palette.h"
 
 namespace adq {
 
@@ -22,21 +23,6 @@ enum class ColourForm {
   // SGR 38;2;r;g;b and 48;2;r;g;b: the VGA values themselves.
   kDirect24,
 };
-
-struct Rgb {
-  std::uint8_t red;
-  std::uint8_t green;
-  std::uint8_t blue;
-  bool operator==(const Rgb&) const = default;
-};
-
-// The VGA text palette, by PC colour number.
-inline constexpr std::array<Rgb, 16> kVgaPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
 
 // The 256-colour palette entry shown for each PC colour: the nearest one
 // (least squared distance) of the cube, 16-231, of levels 00 5F 87 AF D7 FF,

@@ -9,6 +9,7 @@
 
 #include "console/cp437.h"
 #include "console/platform_console.h"
+#include "console/vga_palette.h"
 #include "console/windows/windows_keys.h"
 
 namespace adq {
@@ -28,6 +29,14 @@ bool SameCell(const CHAR_INFO& a, const CHAR_INFO& b) {
   return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
 }
 
+constexpr ColourTable MakeVgaColourTable() {
+  ColourTable table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = RGB(kVgaPalette[i].red, kVgaPalette[i].green, kVgaPalette[i].blue);
+  }
+  return table;
+}
+
 // For the control handler, which runs on a thread of its own.
 FoundConsole g_found;
 std::atomic<bool> g_taken_over{false};
@@ -43,6 +52,35 @@ BOOL WINAPI OnControlEvent(DWORD event) {
 
 }  // namespace
 
+constinit const ColourTable kVgaColourTable = MakeVgaColourTable();
+
+std::optional<ColourTable> ReadColourTable(HANDLE output) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (!GetConsoleScreenBufferInfoEx(output, &info)) return std::nullopt;
+  ColourTable table;
+  std::copy(std::begin(info.ColorTable), std::end(info.ColorTable), table.begin());
+  return table;
+}
+
+bool WriteColourTable(HANDLE output, const ColourTable& table) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (!GetConsoleScreenBufferInfoEx(output, &info)) return false;
+  const SMALL_RECT window = info.srWindow;
+  std::copy(table.begin(), table.end(), std::begin(info.ColorTable));
+  if (!SetConsoleScreenBufferInfoEx(output, &info)) return false;
+  // Windows' console takes the window it is given as one row and one column
+  // smaller than the one it reported: put it back as it was.
+  CONSOLE_SCREEN_BUFFER_INFO now;
+  if (GetConsoleScreenBufferInfo(output, &now) &&
+      (now.srWindow.Left != window.Left || now.srWindow.Top != window.Top || now.srWindow.Right != window.Right ||
+       now.srWindow.Bottom != window.Bottom)) {
+    SetConsoleWindowInfo(output, TRUE, &window);
+  }
+  return true;
+}
+
 std::optional<FoundConsole> FoundConsole::Take(HANDLE input, HANDLE output) {
   FoundConsole found;
   found.input = input;
@@ -53,6 +91,7 @@ std::optional<FoundConsole> FoundConsole::Take(HANDLE input, HANDLE output) {
     return std::nullopt;
   }
   found.attributes = info.wAttributes;
+  found.colours = ReadColourTable(output);
   return found;
 }
 
@@ -60,6 +99,7 @@ void FoundConsole::Restore() const {
   SetConsoleMode(input, input_mode);
   SetConsoleCursorInfo(output, &cursor);
   SetConsoleTextAttribute(output, attributes);
+  if (colours) WriteColourTable(output, *colours);
 }
 
 WindowsConsole::WindowsConsole(const FoundConsole& found) : found_(found) {
@@ -70,6 +110,9 @@ WindowsConsole::WindowsConsole(const FoundConsole& found) : found_(found) {
   CONSOLE_CURSOR_INFO hidden = found_.cursor;
   hidden.bVisible = FALSE;
   SetConsoleCursorInfo(found_.output, &hidden);
+  // The page in the PC's own colours, not the console's scheme; only where
+  // the table can be put back.
+  if (found_.colours) WriteColourTable(found_.output, kVgaColourTable);
 }
 
 WindowsConsole::~WindowsConsole() {

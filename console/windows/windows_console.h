@@ -14,6 +14,15 @@
 
 namespace adq {
 
+// The console's 16 colours, by attribute number (the PC's colour numbers).
+using ColourTable = std::array<COLORREF, 16>;
+// The VGA's, which adq shows its page in.
+extern const ColourTable kVgaColourTable;
+// The table of `output`, or none when it cannot be read.
+std::optional<ColourTable> ReadColourTable(HANDLE output);
+// Sets the table of `output`, the window staying where and as large as it is.
+bool WriteColourTable(HANDLE output, const ColourTable& table);
+
 // What adq changes in a console, as it found it, to put back at the end.
 struct FoundConsole {
   HANDLE input = nullptr;
@@ -21,6 +30,7 @@ struct FoundConsole {
   DWORD input_mode = 0;
   CONSOLE_CURSOR_INFO cursor{};
   WORD attributes = 0;
+  std::optional<ColourTable> colours;  // none: left as it is
 
   // Null when `input` or `output` is not a console.
   static std::optional<FoundConsole> Take(HANDLE input, HANDLE output);
@@ -29,7 +39,8 @@ struct FoundConsole {
 
 class WindowsConsole : public ConsoleCore {
  public:
-  // Takes the console over: raw keys, Ctrl+C a key, the cursor hidden.
+  // Takes the console over: raw keys, Ctrl+C a key, the cursor hidden, the
+  // VGA's colours.
   explicit WindowsConsole(const FoundConsole& found);
   ~WindowsConsole() override;
   WindowsConsole(const WindowsConsole&) = delete;

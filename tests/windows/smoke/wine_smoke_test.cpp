@@ -224,5 +224,25 @@ TEST(WineAdqWithoutConsole, SaysSoAndExitsWithStatusOne) {
   EXPECT_EQ(terminal.CapturedOutput(), "");
 }
 
+// The cross-built test of the console's colour table, in a console of
+// Wine's (it skips where there is none): the take-over and the giving back
+// leave the window as it was. Wine keeps no colour table written to it, so
+// the table itself is read back only on Windows.
+TEST(WineConsoleColours, TheTableIsReadBackInAConsole) {
+  e2e::PtyOptions options;
+  options.rows = 40;
+  options.environment = {"WINEPREFIX=" ADQ_WINEPREFIX, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=",
+                         "DISPLAY="};
+  PtyTerminal terminal(WINE_PROGRAM, {ADQ_PALETTE_TESTS_EXE, "--gtest_color=no"}, options);
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Exit().has_value(); },
+                               std::chrono::duration_cast<PtyTerminal::Milliseconds>(kFirstPageTimeout)))
+      << terminal.ScreenText();
+  const auto passed = [&] { return terminal.ScreenText().find("[  PASSED  ] 1 test.") != std::string::npos; };
+  terminal.WaitFor(passed);
+  EXPECT_EQ(terminal.Exit(), ChildExit::Status(0)) << terminal.ScreenText();
+  EXPECT_TRUE(passed()) << terminal.ScreenText();
+  EXPECT_EQ(terminal.ScreenText().find("SKIPPED"), std::string::npos) << terminal.ScreenText();
+}
+
 }  // namespace
 }  // namespace adq
