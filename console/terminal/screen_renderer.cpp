@@ -224,36 +224,40 @@ char* ScreenRenderer::RenderRow(int row, const PageCell* cells, const PageCell* 
     }
     const Move move_in = CheapestMove(cursor_, row, start);
 
-    std::array<int, kWays> cost;
+    const bool erasable = is_blank && erase_ == EraseMode::kErase;
     std::array<int, kWays> last_done{end, end, end};  // the last column each way brings up to date
-    std::array<Pen, kWays> pen_after{pen_, pen_, {cell(start).foreground, cell(start).background}};
-    cost[kMovePast] = is_changed ? kCannot : ready_for(end, cursor_, pen_);
-    // Rewriting costs at least a byte a cell: no need to count it out when
-    // moving past is no dearer.
-    if (end - start + 1 < cost[kMovePast]) {
-      const int paint = PaintLength(&cell(start), end - start + 1, pen_after[kRewrite]);
-      cost[kRewrite] = move_in.length + paint + ready_for(end, {row, ColumnAfter(end)}, pen_after[kRewrite]);
-    } else {
-      cost[kRewrite] = kCannot;
-    }
     bool erase_to_end = false;
-    cost[kErase] = kCannot;
-    if (is_blank && erase_ == EraseMode::kErase) {
-      int run_end = start;
-      while (run_end < kScreenColumns && blank(run_end + 1) && SameColours(cell(run_end + 1), cell(start))) ++run_end;
-      erase_to_end = run_end == kScreenColumns && terminal_columns_ == kScreenColumns;
-      int& erased = last_done[kErase];
-      erased = erase_to_end ? kScreenColumns : start;
-      for (int column = start; column <= run_end; ++column) {
-        if (changed(column)) erased = column;
+    // Changed cells that cannot be erased have but one way.
+    Way way = kRewrite;
+    if (!is_changed || erasable) {
+      std::array<int, kWays> cost;
+      std::array<Pen, kWays> pen_after{pen_, pen_, {cell(start).foreground, cell(start).background}};
+      cost[kMovePast] = is_changed ? kCannot : ready_for(end, cursor_, pen_);
+      // Rewriting costs at least a byte a cell: no need to count it out when
+      // moving past is no dearer.
+      cost[kRewrite] = kCannot;
+      if (end - start + 1 < cost[kMovePast]) {
+        const int paint = PaintLength(&cell(start), end - start + 1, pen_after[kRewrite]);
+        cost[kRewrite] = move_in.length + paint + ready_for(end, {row, ColumnAfter(end)}, pen_after[kRewrite]);
       }
-      const int erase_length = erase_to_end ? 3 : RelativeLength(erased - start + 1);
-      cost[kErase] = move_in.length + ColourChange(pen_, cell(start)).size + erase_length +
-                     ready_for(erased, {row, start}, pen_after[kErase]);
-    }
-    Way way = kMovePast;
-    for (const Way other : {kRewrite, kErase}) {
-      if (cost[other] < cost[way]) way = other;
+      cost[kErase] = kCannot;
+      if (erasable) {
+        int run_end = start;
+        while (run_end < kScreenColumns && blank(run_end + 1) && SameColours(cell(run_end + 1), cell(start))) ++run_end;
+        erase_to_end = run_end == kScreenColumns && terminal_columns_ == kScreenColumns;
+        int& erased = last_done[kErase];
+        erased = erase_to_end ? kScreenColumns : start;
+        for (int column = start; column <= run_end; ++column) {
+          if (changed(column)) erased = column;
+        }
+        const int erase_length = erase_to_end ? 3 : RelativeLength(erased - start + 1);
+        cost[kErase] = move_in.length + ColourChange(pen_, cell(start)).size + erase_length +
+                       ready_for(erased, {row, start}, pen_after[kErase]);
+      }
+      way = kMovePast;
+      for (const Way other : {kRewrite, kErase}) {
+        if (cost[other] < cost[way]) way = other;
+      }
     }
 
     if (way != kMovePast) {
@@ -265,12 +269,12 @@ char* ScreenRenderer::RenderRow(int row, const PageCell* cells, const PageCell* 
       cursor_.column = ColumnAfter(end);
     } else if (way == kErase) {
       out = Put(out, ColourChange(pen_, cell(start)));
-      pen_ = pen_after[kErase];
+      pen_ = {cell(start).foreground, cell(start).background};
       out = erase_to_end ? Put(out, "\x1b[K") : PutRelative(out, last_done[kErase] - start + 1, 'X');
     }
-    start = last_done[way] < kScreenColumns ? next_change[static_cast<std::size_t>(last_done[way])] : 0;
-    // What comes next is a segment of its own, changed or not.
-    if (start != 0 && last_done[way] + 1 < start) start = last_done[way] + 1;
+    // The next segment, changed or not, while a change is still to come.
+    const int done = last_done[way];
+    start = next_change[static_cast<std::size_t>(done)] != 0 ? done + 1 : 0;
   }
   return out;
 }
