@@ -195,13 +195,16 @@ int ScreenRenderer::PaintLength(const PageCell* cells, int count, Pen& pen) cons
 char* ScreenRenderer::RenderRow(int row, const PageCell* cells, const PageCell* shown, char* out) {
   enum Way { kMovePast, kRewrite, kErase, kWays };
   constexpr int kCannot = 1 << 20;
-  const auto changed = [&](int column) { return shown == nullptr || shown[column - 1] != cells[column - 1]; };
-  // next_change[c]: the first changed column after c, 0 when none.
+  // Each column's change worked out once: is_changed[c], and next_change[c],
+  // the first changed column after c (0 when none).
+  std::array<bool, kScreenColumns + 1> is_changed{};
   std::array<int, kScreenColumns + 1> next_change{};
-  for (int column = kScreenColumns - 1; column >= 0; --column) {
-    next_change[static_cast<std::size_t>(column)] =
-        changed(column + 1) ? column + 1 : next_change[static_cast<std::size_t>(column + 1)];
+  for (int column = kScreenColumns; column >= 1; --column) {
+    const auto at = static_cast<std::size_t>(column);
+    is_changed[at] = shown == nullptr || shown[column - 1] != cells[column - 1];
+    next_change[at - 1] = is_changed[at] ? column : next_change[at];
   }
+  const auto changed = [&is_changed](int column) { return is_changed[static_cast<std::size_t>(column)]; };
   const auto cell = [cells](int column) -> const PageCell& { return cells[column - 1]; };
   const auto blank = [&](int column) { return cell(column).character == ' '; };
   const auto ready_for = [&](int after, const Cursor& cursor, const Pen& pen) {
@@ -216,10 +219,10 @@ char* ScreenRenderer::RenderRow(int row, const PageCell* cells, const PageCell* 
   if (cursor_.row == row && cursor_.column >= 1 && cursor_.column < start) start = cursor_.column;
   while (start != 0) {
     // The segment starting here.
-    const bool is_changed = changed(start), is_blank = is_changed && blank(start);
+    const bool segment_changed = changed(start), is_blank = segment_changed && blank(start);
     int end = start;
-    while (end < kScreenColumns && changed(end + 1) == is_changed &&
-           (!is_changed || (blank(end + 1) == is_blank && (!is_blank || SameColours(cell(end + 1), cell(start)))))) {
+    while (end < kScreenColumns && changed(end + 1) == segment_changed &&
+           (!segment_changed || (blank(end + 1) == is_blank && (!is_blank || SameColours(cell(end + 1), cell(start)))))) {
       ++end;
     }
     const Move move_in = CheapestMove(cursor_, row, start);
@@ -229,10 +232,10 @@ char* ScreenRenderer::RenderRow(int row, const PageCell* cells, const PageCell* 
     bool erase_to_end = false;
     // Changed cells that cannot be erased have but one way.
     Way way = kRewrite;
-    if (!is_changed || erasable) {
+    if (!segment_changed || erasable) {
       std::array<int, kWays> cost;
       std::array<Pen, kWays> pen_after{pen_, pen_, {cell(start).foreground, cell(start).background}};
-      cost[kMovePast] = is_changed ? kCannot : ready_for(end, cursor_, pen_);
+      cost[kMovePast] = segment_changed ? kCannot : ready_for(end, cursor_, pen_);
       // Rewriting costs at least a byte a cell: no need to count it out when
       // moving past is no dearer.
       cost[kRewrite] = kCannot;
