@@ -156,8 +156,8 @@ struct Painted {
 
 TEST(PcColours, MapOntoAnsiNumbers) {
   for (const PcColourSgr& row : kPcColourSgr) {
-    EXPECT_EQ(SgrNumber(SgrChange(row.pc, -1).View()), row.foreground) << "PC colour " << row.pc;
-    EXPECT_EQ(SgrNumber(SgrChange(-1, row.pc).View()), row.background) << "PC colour " << row.pc;
+    EXPECT_EQ(SgrNumber(SgrChange(SgrChanges(ColourForm::kAnsi16), row.pc, -1).View()), row.foreground) << "PC colour " << row.pc;
+    EXPECT_EQ(SgrNumber(SgrChange(SgrChanges(ColourForm::kAnsi16), -1, row.pc).View()), row.background) << "PC colour " << row.pc;
   }
 }
 
