@@ -54,7 +54,10 @@ std::string CursorToRow(int row) { return "\x1b[" + std::to_string(row) + "H"; }
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(int input, int output) : input_(input), output_(output) { TakeTerminal(); }
+TerminalConsole::TerminalConsole(int input, int output)
+    : input_(input), output_(output), writer_(OpenWriter(output)) {
+  TakeTerminal();
+}
 
 TerminalConsole::~TerminalConsole() {
   if (!g_terminal_undo.Empty()) GiveBack({});
@@ -64,9 +67,9 @@ void TerminalConsole::TakeTerminal() {
   const TypedAhead typed_ahead = TakeRawMode(input_);
   cooked_bytes_left_ = typed_ahead.enter_as_line_feed ? typed_ahead.bytes : 0;
   // Each change is recorded with its undo before it is made.
-  if (g_terminal_undo.PushOutput(output_, "\x1b[?25h")) pending_output_ += "\x1b[?25l";
-  if (g_terminal_undo.PushOutput(output_, "\x1b[?7h")) pending_output_ += "\x1b[?7l";
-  g_terminal_undo.PushOutput(output_, "\x1b[0m");
+  if (g_terminal_undo.PushOutput(writer_, "\x1b[?25h")) pending_output_ += "\x1b[?25l";
+  if (g_terminal_undo.PushOutput(writer_, "\x1b[?7h")) pending_output_ += "\x1b[?7l";
+  g_terminal_undo.PushOutput(writer_, "\x1b[0m");
   Repaint();
 }
 
@@ -194,12 +197,13 @@ void TerminalConsole::ShowPage() {
 
 void TerminalConsole::Send() {
   if (pending_output_.empty()) return;
-  const bool sent = WriteAll(output_, pending_output_.data(), pending_output_.size());
+  const bool sent = WriteAll(writer_, pending_output_.data(), pending_output_.size());
   pending_output_.clear();
-  if (!sent) DieBy(SIGHUP);
+  // Given up for a termination signal, or the terminal is gone.
+  if (!sent) DieBy(PendingTermination() != 0 ? PendingTermination() : SIGHUP);
 }
 
-void TerminalConsole::GiveBack(std::string last_output) { g_terminal_undo.Unwind(output_, std::move(last_output)); }
+void TerminalConsole::GiveBack(std::string last_output) { g_terminal_undo.Unwind(writer_, std::move(last_output)); }
 
 void TerminalConsole::DieBy(int signal) {
   // What was not yet sent stays unsent: the last screen shown stays.
