@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -478,6 +480,29 @@ long long PtyTerminal::ChildBytesRead() const {
   if (std::fscanf(io, "rchar: %lld", &bytes) != 1) bytes = -1;
   std::fclose(io);
   return bytes;
+}
+
+void PtyTerminal::StopOutput() { FlowOnChildSide(TCOOFF); }
+void PtyTerminal::ResumeOutput() { FlowOnChildSide(TCOON); }
+
+void PtyTerminal::FlowOnChildSide(int action) {
+  if (master_ < 0) throw std::runtime_error("flow control: the terminal is closed");
+  const int slave = ioctl(master_, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) Fail("TIOCGPTPEER");
+  const int result = tcflow(slave, action);
+  close(slave);
+  if (result != 0) Fail("tcflow");
+}
+
+long PtyTerminal::SleepingInSystemCall() const {
+  std::ifstream syscall("/proc/" + std::to_string(pid_) + "/syscall");
+  std::string first;
+  if (!(syscall >> first) || first == "running") return -1;
+  try {
+    return std::stol(first);
+  } catch (const std::exception&) {
+    return -1;
+  }
 }
 
 bool PtyTerminal::WaitForInputRead(Milliseconds timeout) {

@@ -19,24 +19,24 @@ long long NowNs() {
   return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// When a pending termination makes the writing give up: set at the first
-// wait that finds one, put off again whenever the terminal takes something.
-class GiveUpTime {
- public:
-  void PutOff() { at_ns_ = -1; }
-  // False once it has come; else the time left.
-  bool Left(timespec& left) {
-    const long long now = NowNs();
-    if (at_ns_ < 0) at_ns_ = now + kGiveUpAfterTerminationNs;
-    if (now >= at_ns_) return false;
-    const long long ns = at_ns_ - now;
-    left = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-    return true;
-  }
+// When a pending termination makes writing give up: set at the first wait
+// that finds one, put off again whenever the terminal takes something. One
+// for every write, so that the writes still to come once one has given up
+// (the restore after a screen) don't wait all over again.
+std::atomic<long long> g_give_up_at_ns{-1};
 
- private:
-  long long at_ns_ = -1;
-};
+void PutOffGivingUp() { g_give_up_at_ns = -1; }
+
+// False once the time has come; else the time left.
+bool TimeLeft(timespec& left) {
+  const long long now = NowNs();
+  long long at = g_give_up_at_ns;
+  if (at < 0) g_give_up_at_ns = at = now + kGiveUpAfterTerminationNs;
+  if (now >= at) return false;
+  const long long ns = at - now;
+  left = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+  return true;
+}
 
 bool Retryable(int error) { return error == EINTR || error == EAGAIN || error == EWOULDBLOCK; }
 
@@ -68,13 +68,12 @@ bool WriteAll(int fd, const char* data, std::size_t size, std::atomic<std::size_
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &allowed);
   bool done = true;
-  GiveUpTime give_up;
   while (sent < size) {
     const std::size_t from = sent;
     const ssize_t written = write(fd, data + from, size - from);
     if (written > 0) {
       sent = from + static_cast<std::size_t>(written);
-      give_up.PutOff();
+      PutOffGivingUp();
       continue;
     }
     if (written == 0 || !Retryable(errno)) {
@@ -82,7 +81,7 @@ bool WriteAll(int fd, const char* data, std::size_t size, std::atomic<std::size_
       break;
     }
     timespec left{};
-    if (PendingTermination() != 0 && !give_up.Left(left)) {
+    if (PendingTermination() != 0 && !TimeLeft(left)) {
       done = false;
       break;
     }

@@ -128,6 +128,8 @@ void TerminalConsole::End() {
     last += CursorToRow(notice_next_row_);
   }
   GiveBack(std::move(last));
+  // A termination signal that came while the end was written ends it.
+  if (const int signal = PendingTermination()) DieBySignal(signal);
   std::exit(0);
 }
 
