@@ -573,9 +573,9 @@ termios PtyTerminal::Termios() const {
   return settings;
 }
 
-ScreenCell PtyTerminal::Cell(int row, int column) const {
+ScreenCell ReadCell(VTermScreen* screen, int row, int column) {
   VTermScreenCell cell{};
-  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
   ScreenCell result;
   result.code_point = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
   result.cp437 = Cp437FromUnicode(result.code_point);
@@ -585,6 +585,8 @@ ScreenCell PtyTerminal::Cell(int row, int column) const {
   result.reverse = cell.attrs.reverse != 0;
   return result;
 }
+
+ScreenCell PtyTerminal::Cell(int row, int column) const { return ReadCell(screen_, row, column); }
 
 ScreenSnapshot PtyTerminal::Snapshot() const {
   ScreenSnapshot snapshot{rows_, columns_, {}};

@@ -45,6 +45,8 @@ struct ScreenCell {
   bool operator==(const ScreenCell&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const ScreenCell& cell);
+// A cell of any libvterm screen, row and column 1-based, read as above.
+ScreenCell ReadCell(VTermScreen* screen, int row, int column);
 
 struct Cursor {
   int row = 1;  // 1-based
