@@ -31,10 +31,12 @@ void TerminalUndo::Unwind(int lead_fd, std::string lead) {
   std::size_t undo_bytes = 0;
   for (int i = 0; i < count_; ++i) undo_bytes += entries_[i].bytes ? std::strlen(entries_[i].bytes) : 0;
   lead.reserve(lead.size() + undo_bytes);
-  lead_buffer_ = std::move(lead);
-  if (output_ == nullptr) StartOutput(lead_fd, lead_buffer_.data(), lead_buffer_.size(), lead_buffer_.capacity());
+  const std::size_t used = lead.size();
+  lead.resize(lead.capacity());
+  // `lead` outlives every use of it: the output is done with before Finish
+  // returns, or a crash handler ends the program inside it.
+  if (output_ == nullptr) StartOutput(lead_fd, lead.data(), used, lead.size());
   Finish();
-  lead_buffer_.clear();
 }
 
 void TerminalUndo::UnwindInSignal() noexcept { Finish(); }

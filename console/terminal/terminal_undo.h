@@ -51,9 +51,10 @@ class TerminalUndo {
   // arriving at any moment sees whole entries.
   volatile sig_atomic_t count_ = 0;
 
-  // The output of an unwind under way. `output_` is published last and
-  // cleared only after count_ has dropped the entries it undoes.
-  std::string lead_buffer_;
+  // The output of an unwind under way: the lead and undo bytes in the
+  // caller's buffer, or the undo bytes alone in signal_buffer_. `output_` is
+  // published last and cleared only after count_ has dropped the entries it
+  // undoes.
   char signal_buffer_[256]{};
   const char* volatile output_ = nullptr;
   volatile int output_fd_ = -1;
