@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "console/terminal/key_decoder.h"
+#include "fuzz/fuzz_input.h"
 #include "fuzz/key_grammar.h"
 
 namespace {
@@ -102,22 +103,14 @@ Arrivals RawInput(const std::uint8_t* data, std::size_t size) {
   return in;
 }
 
-// Reads the description of the second mode a byte at a time.
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at = 0;
-  bool More() const { return at < size; }
-  std::uint8_t Next() { return at < size ? data[at++] : 0; }
-  char Pick(std::string_view from) { return from[Next() % from.size()]; }
-  char Range(int first, int last) { return static_cast<char>(first + Next() % (last - first + 1)); }
-};
+// The second mode's description.
+using Reader = adq::fuzz::FuzzInput;
 
 constexpr std::string_view kAnswers = "YyNn\r";
 
 std::string Parameters(Reader& r, int count) {
   std::string s;
-  for (int p = 0; p < count; ++p) s += r.Next() % 2 ? r.Range('0', '9') : r.Range(0x30, 0x3f);
+  for (int p = 0; p < count; ++p) s += r.Next() % 2 ? r.Byte('0', '9') : r.Byte(0x30, 0x3f);
   return s;
 }
 
@@ -137,9 +130,9 @@ std::string Sequence(Reader& r, int most_parameters) {
   std::string s = r.Next() % 4 == 0 ? "\x1b\x1b" : "\x1b";
   s += r.Next() % 3 ? '[' : 'O';
   s += Parameters(r, r.Next() % (most_parameters + 1));
-  if (r.Next() % 4 == 0) s += r.Range(0x20, 0x2f);  // an intermediate (or rxvt's '$')
+  if (r.Next() % 4 == 0) s += r.Byte(0x20, 0x2f);  // an intermediate (or rxvt's '$')
   // The final byte: often an answer's letter, which must not leak.
-  s += r.Next() % 2 ? r.Pick("YyNn~V_ht") : r.Range(0x40, 0x7e);
+  s += r.Next() % 2 ? r.Pick("YyNn~V_ht") : r.Byte(0x40, 0x7e);
   return s;
 }
 
@@ -180,13 +173,13 @@ Arrivals StructuredInput(const std::uint8_t* data, std::size_t size) {
     std::string piece;
     switch (r.Next() % 9) {
       case 0: piece = std::string(1, r.Pick(kAnswers)); break;
-      case 1: piece = std::string(1, r.Range(0x00, 0x7f)); break;
+      case 1: piece = std::string(1, r.Byte(0x00, 0x7f)); break;
       case 2: piece = F10Form(r); break;
       case 3: piece = Sequence(r, 8); break;
       case 4: piece = OverLong(r); break;
       case 5: piece = Unfinished(r); break;
       case 6: piece = "\x1b"; break;  // a lone Escape; the gap after it decides
-      case 7: piece = std::string("\x1b") + r.Range(0x20, 0x7e); break;
+      case 7: piece = std::string("\x1b") + r.Byte(0x20, 0x7e); break;
       default: piece = Utf8(r); break;
     }
     // The piece arrives in reads split anywhere, a few ms apart at most.

@@ -17,6 +17,7 @@
 
 #include "console/cp437.h"
 #include "console/terminal/screen_renderer.h"
+#include "fuzz/fuzz_input.h"
 #include "testing/pty_terminal.h"
 
 namespace {
@@ -31,14 +32,7 @@ void Check(bool condition, const char* what, int row = 0, int column = 0) {
   std::abort();
 }
 
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at = 0;
-  bool More() const { return at < size; }
-  std::uint8_t Next() { return at < size ? data[at++] : 0; }
-  int Range(int first, int last) { return first + Next() % (last - first + 1); }
-};
+using Reader = adq::fuzz::FuzzInput;
 
 class Emulator {
  public:
