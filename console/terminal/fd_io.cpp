@@ -40,15 +40,25 @@ bool TimeLeft(timespec& left) {
 
 bool Retryable(int error) { return error == EINTR || error == EAGAIN || error == EWOULDBLOCK; }
 
+// Where the terminal could not be opened again: once a termination is
+// pending, a write waits for room first, with the time left, and writes
+// little enough that the room is likely to take it at once.
 bool WriteBlocking(int fd, const char* data, std::size_t size, std::atomic<std::size_t>& sent) {
+  constexpr std::size_t kSmallWrite = 256;
   while (sent < size) {
     const std::size_t from = sent;
-    const ssize_t written = write(fd, data + from, size - from);
+    std::size_t most = size - from;
+    if (PendingTermination() != 0) {
+      timespec left{};
+      pollfd room{fd, POLLOUT, 0};
+      if (!TimeLeft(left) || ppoll(&room, 1, &left, nullptr) <= 0) return false;
+      most = most < kSmallWrite ? most : kSmallWrite;
+    }
+    const ssize_t written = write(fd, data + from, most);
     if (written > 0) {
       sent = from + static_cast<std::size_t>(written);
-    } else if (written == 0 || !Retryable(errno) || PendingTermination() != 0) {
-      // Interrupted by a termination: a blocking write can't be waited on
-      // with a limit, so it is given up at once.
+      PutOffGivingUp();
+    } else if (written == 0 || !Retryable(errno)) {
       return false;
     }
   }
