@@ -14,6 +14,8 @@
 //   start-up   start to the first full page, beside a program that writes
 //              the same bytes
 //   idle CPU   used while waiting 2 s on a criterion; peak resident memory
+//   paste      16 MB of an ignored key pasted on a criterion: peak resident
+//              memory, and an F10 sent right after it to the program's end
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -255,6 +257,45 @@ long PeakRssKilobytes(pid_t pid) {
   return -1;
 }
 
+constexpr std::size_t kPasteBytes = 16 << 20;
+constexpr int kPasteRuns = 6;  // half for the memory, half for the F10
+const std::string kF10 = "\x1b[21~";
+constexpr milliseconds kPasteTimeout{120000};
+
+struct PasteFigures {
+  long peak_rss_kb = -1;  // the most over the runs
+  std::vector<double> f10_to_exit_us;
+};
+
+// adq on criterion 1, the paste typed into it.
+PasteFigures Paste(const std::string& adq, const Recording& recording) {
+  PasteFigures figures;
+  const std::string paste(kPasteBytes, 'x');
+  for (int run = 0; run < kPasteRuns; ++run) {
+    PtyTerminal terminal(adq, {});
+    WaitForBytes(terminal, recording.bytes_after[0]);
+    terminal.Send(kEnter);
+    terminal.Send(kEnter);
+    WaitForBytes(terminal, recording.bytes_after[2]);
+    if (run % 2 == 0) {
+      // The peak once all of it has been read, before anything ends it.
+      terminal.Send(paste, kPasteTimeout);
+      terminal.WaitForInputRead(kPasteTimeout);
+      figures.peak_rss_kb = std::max(figures.peak_rss_kb, PeakRssKilobytes(terminal.Pid()));
+      terminal.Send(kF10);
+    } else {
+      // F10 right behind the paste: timed from its last byte going into the
+      // terminal, with the paste's tail still unread in front of it.
+      terminal.Send(paste + kF10, kPasteTimeout);
+      const auto sent = Clock::now();
+      terminal.WaitForExit(kPasteTimeout);
+      figures.f10_to_exit_us.push_back(Microseconds(Clock::now() - sent));
+    }
+    terminal.WaitForExit(kPasteTimeout);
+  }
+  return figures;
+}
+
 }  // namespace
 
 // With --bytes, only the bytes and writes.
@@ -357,6 +398,13 @@ int main(int argc, char** argv) {
   idle.WaitForExit();
   std::printf("## Idle and memory\n\n| | adq |\n|---|---:|\n");
   std::printf("| CPU while waiting 2 s on criterion 5 | %.6f s |\n", static_cast<double>(cpu_after - cpu_before) / 1e9);
-  std::printf("| peak resident memory (VmHWM) | %ld kB |\n", peak_rss);
+  std::printf("| peak resident memory (VmHWM) | %ld kB |\n\n", peak_rss);
+
+  const PasteFigures paste = Paste(adq, recording);
+  std::printf("## A 16 MB paste on a criterion (%d runs)\n\n| | adq | target |\n|---|---:|---:|\n", kPasteRuns);
+  std::printf("| peak resident memory (VmHWM), the most | %ld kB | < 4096 kB |\n", paste.peak_rss_kb);
+  std::printf("| F10 sent right after it to the end, median | %.0f us | |\n",
+              Percentile(paste.f10_to_exit_us, 0.5));
+  std::printf("| the same, slowest | %.0f us | <= 100000 us |\n", Percentile(paste.f10_to_exit_us, 1.0));
   return 0;
 }

@@ -1,23 +1,30 @@
-// libFuzzer target over the key decoder.
+// libFuzzer target over the key decoder, judged by the key language's
+// grammar (fuzz/README.md, key_grammar.cpp).
 //
 // The first byte picks the mode. Even: the rest is raw terminal input, read
-// in pieces whose sizes and the time between them come from a control byte
-// before each piece. Odd: the rest describes well-formed pieces of input
-// (plain keys, complete escape sequences, Alt prefixes, lone Escapes, UTF-8
-// characters), so that the answer keys that must come out are known exactly.
+// in pieces whose sizes and the time before each come from a control byte in
+// front of it. Odd: the rest picks pieces the grammar names (answers, F10 in
+// all its forms, other sequences, over-long and unfinished ones, lone
+// Escapes with and without a gap, Alt and a character, UTF-8), each split
+// into reads at random, with gaps at random between them.
 //
-// Checked on every input: every key is one character or character 0 and a
-// code; F10 comes out only where the input holds an F10 form; the bytes held
-// back stay bounded; in the second mode, the answer keys (Y, y, N, n, Enter)
-// that come out are exactly the plain ones typed, in order.
+// Every input is fed three ways: as the mode has it (pieces and gaps), whole
+// in one read, and a byte per read; each time the answers and F10s the
+// decoder gives must be exactly those the grammar reads in the same bytes
+// at the same times: none lost, none invented, in order. Besides: every key
+// is one character or character 0 and a code, and the bytes held back stay
+// bounded and are all settled in the end.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/terminal/key_decoder.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/key_grammar.h"
 
 namespace {
 
@@ -28,152 +35,171 @@ using std::chrono::milliseconds;
 
 constexpr std::size_t kMostPendingBytes = 64;
 
-void Check(bool condition) {
-  if (!condition) std::abort();
+void Check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "key decoder fuzz: %s\n", what);
+  std::abort();
 }
 
-bool IsAnswer(const Key& key) {
-  return key == "Y" || key == "y" || key == "N" || key == "n" || key == "\r";
-}
+// What arrives: the bytes, each with the time of the read it came in.
+struct Arrivals {
+  std::string bytes;
+  std::vector<long> at_ms;
+  std::vector<std::size_t> read_ends;  // where each read ends in `bytes`
 
-const std::string_view kAbortForms[] = {
-    "\x1b[21~", "\x1b[21;", "\x1b[34~", "\x1b[21$", "\x1b[21^", "\x1b[34^",
-    "\x1b[21@", "\x1b[V",   "\x1b[h",   "\x1b[t",   "\x1b[_",
+  void Read(std::string_view part, long at) {
+    bytes += part;
+    at_ms.insert(at_ms.end(), part.size(), at);
+    read_ends.push_back(bytes.size());
+  }
 };
 
-bool HoldsAbortForm(std::string_view input) {
-  for (std::string_view form : kAbortForms) {
-    if (input.find(form) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
-struct Run {
+// Feeds the reads to a decoder at their times, settling whatever is due
+// before each read as the console's wait does, and everything in the end.
+std::vector<Key> Decode(const Arrivals& in) {
   KeyDecoder decoder;
-  Clock::time_point now{};
   std::vector<Key> keys;
-  std::string input;
+  const Clock::time_point start{};
+  std::size_t from = 0;
+  for (const std::size_t end : in.read_ends) {
+    if (end == from) continue;
+    const auto now = start + milliseconds(in.at_ms[from]);
+    if (const auto deadline = decoder.Deadline(); deadline && *deadline <= now) decoder.Expire(now, keys);
+    decoder.Feed(std::string_view(in.bytes).substr(from, end - from), now, keys);
+    Check(decoder.PendingBytes() <= kMostPendingBytes, "too many bytes held back");
+    from = end;
+  }
+  const long last_ms = in.at_ms.empty() ? 0 : in.at_ms.back();
+  decoder.Expire(start + milliseconds(last_ms + 1000), keys);
+  Check(decoder.PendingBytes() == 0 && !decoder.Deadline(), "bytes left pending after every deadline");
+  for (const Key& key : keys) Check(key.size() == 1 || (key.size() == 2 && key[0] == '\0'), "malformed key");
+  return keys;
+}
 
-  void Wait(milliseconds gap) {
-    now += gap;
-    if (auto deadline = decoder.Deadline(); deadline && *deadline <= now) decoder.Expire(now, keys);
-  }
-  void Feed(std::string_view bytes) {
-    input += bytes;
-    decoder.Feed(bytes, now, keys);
-    Check(decoder.PendingBytes() <= kMostPendingBytes);
-  }
-  void Finish() {
-    Wait(milliseconds(1000));
-    Check(decoder.PendingBytes() == 0);
-    Check(!decoder.Deadline());
-    for (const Key& key : keys) {
-      Check(key.size() == 1 || (key.size() == 2 && key[0] == '\0'));
-    }
-    bool abort_seen = false;
-    for (const Key& key : keys) abort_seen = abort_seen || adq::IsAbortKey(key);
-    if (abort_seen) Check(HoldsAbortForm(input));
-  }
-};
+void CheckAgainstGrammar(const Arrivals& in) {
+  Check(adq::fuzz::AnswersAndF10sAmong(Decode(in)) == adq::fuzz::AnswersAndF10s(in.bytes, in.at_ms),
+        "answers or F10s differ from the grammar's (pieces and gaps)");
+  // The same bytes at one moment: whole, and a byte per read.
+  Arrivals whole, bytewise;
+  whole.Read(in.bytes, 0);
+  for (const char c : in.bytes) bytewise.Read(std::string_view(&c, 1), 0);
+  const std::vector<Key> expected = adq::fuzz::AnswersAndF10s(in.bytes, whole.at_ms);
+  Check(adq::fuzz::AnswersAndF10sAmong(Decode(whole)) == expected, "answers or F10s differ from the grammar's (whole)");
+  Check(adq::fuzz::AnswersAndF10sAmong(Decode(bytewise)) == expected,
+        "answers or F10s differ from the grammar's (a byte per read)");
+}
 
-void RawInput(const std::uint8_t* data, std::size_t size) {
-  Run run;
+Arrivals RawInput(const std::uint8_t* data, std::size_t size) {
+  Arrivals in;
+  long now = 0;
   std::size_t i = 0;
   while (i < size) {
     const std::uint8_t control = data[i++];
     const std::size_t piece = std::min<std::size_t>((control & 15) + 1, size - i);
-    run.Wait(milliseconds((control >> 4) * 8));  // 0 to 120 ms
-    run.Feed(std::string_view(reinterpret_cast<const char*>(data + i), piece));
+    now += (control >> 4) * 8;  // 0 to 120 ms, either side of the Escape timeout
+    in.Read(std::string_view(reinterpret_cast<const char*>(data + i), piece), now);
     i += piece;
   }
-  run.Finish();
+  return in;
 }
 
-// Reads the description of the second mode a byte at a time.
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at = 0;
-  bool More() const { return at < size; }
-  std::uint8_t Next() { return at < size ? data[at++] : 0; }
-};
+// The second mode's description.
+using Reader = adq::fuzz::FuzzInput;
 
-// A byte from a range, picked by the next description byte.
-char Pick(Reader& r, int first, int last) { return static_cast<char>(first + r.Next() % (last - first + 1)); }
+constexpr std::string_view kAnswers = "YyNn\r";
 
-std::string CompleteSequence(Reader& r) {
-  std::string s = "\x1b";
-  const std::uint8_t kind = r.Next();
-  const bool csi = (kind & 2) == 0;
-  if (kind & 1) s += '\x1b';  // Alt prefix
-  s += csi ? "[" : "O";
-  const int parameters = r.Next() % 6;
-  for (int p = 0; p < parameters; ++p) s += Pick(r, 0x30, 0x3F);
-  if (csi && (kind & 4)) {
-    // An intermediate; not '$', which ends rxvt's shifted keys.
-    const char c = Pick(r, 0x20, 0x2F);
-    s += c == '$' ? ' ' : c;
-  }
-  s += Pick(r, 0x40, 0x7E);  // the final byte: may be Y or N
+std::string Parameters(Reader& r, int count) {
+  std::string s;
+  for (int p = 0; p < count; ++p) s += r.Next() % 2 ? r.Byte('0', '9') : r.Byte(0x30, 0x3f);
   return s;
 }
 
-void WellFormedInput(const std::uint8_t* data, std::size_t size) {
+// F10 in the forms terminals send, and their near misses.
+std::string F10Form(Reader& r) {
+  static constexpr std::string_view kForms[] = {"[21~", "[34~", "[21$", "[21^", "[21@", "[34^", "[V",   "[h",
+                                                "[t",   "[_",   "[34$", "[34@", "[21;", "[34;", "[021~", "O21~"};
+  std::string s = r.Next() % 4 == 0 ? "\x1b\x1b" : "\x1b";
+  const std::string_view form = kForms[r.Next() % std::size(kForms)];
+  s += form;
+  // xterm's modifier parameter, 0 to 19, and the final byte after it.
+  if (form.back() == ';') s += std::to_string(r.Next() % 20) + r.Pick("~~~$^@");
+  return s;
+}
+
+std::string Sequence(Reader& r, int most_parameters) {
+  std::string s = r.Next() % 4 == 0 ? "\x1b\x1b" : "\x1b";
+  s += r.Next() % 3 ? '[' : 'O';
+  s += Parameters(r, r.Next() % (most_parameters + 1));
+  if (r.Next() % 4 == 0) s += r.Byte(0x20, 0x2f);  // an intermediate (or rxvt's '$')
+  // The final byte: often an answer's letter, which must not leak.
+  s += r.Next() % 2 ? r.Pick("YyNn~V_ht") : r.Byte(0x40, 0x7e);
+  return s;
+}
+
+// Longer before its final byte than any key: scanned to its end, no key.
+std::string OverLong(Reader& r) {
+  std::string s = r.Next() % 2 ? "\x1b[" : "\x1bO";
+  s += Parameters(r, 28 + r.Next() % 40);
+  s += r.Pick("YyNn~V");
+  return s;
+}
+
+// A sequence cut short by a byte that can't go on it, or left to time out.
+std::string Unfinished(Reader& r) {
+  std::string s = r.Pick("[O") == '[' ? "\x1b[" : "\x1bO";
+  s += Parameters(r, r.Next() % 6);
+  if (r.Next() % 2) s += r.Pick("\r\x1b\x7f\x03\xc3");
+  return s;
+}
+
+std::string Utf8(Reader& r) {
+  const char32_t c = 0x80 + (r.Next() << 8 | r.Next()) % 0xF000;
+  std::string s;
+  if (c < 0x800) {
+    s = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+  } else {
+    s = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+         static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  if (r.Next() % 4 == 0) s.pop_back();  // cut short
+  return s;
+}
+
+Arrivals StructuredInput(const std::uint8_t* data, std::size_t size) {
   Reader r{data, size};
-  Run run;
-  std::vector<Key> typed_answers;
+  Arrivals in;
+  long now = 0;
   while (r.More()) {
     std::string piece;
-    const std::uint8_t what = r.Next() % 6;
-    if (what == 0 || what == 1) {  // a plain key
-      char c = Pick(r, 0x00, 0x7F);
-      if (c == '\x1b') c = 'y';
-      piece = std::string(1, c);
-      if (IsAnswer(piece)) typed_answers.push_back(piece);
-    } else if (what == 2) {
-      piece = CompleteSequence(r);
-    } else if (what == 3) {  // Alt and a plain character
-      char c = Pick(r, 0x20, 0x7E);
-      if (c == '[' || c == 'O') c = 'n';
-      piece = std::string("\x1b") + c;
-    } else if (what == 4) {  // a lone Escape, alone long enough to count
-      run.Feed("\x1b");
-      run.Wait(KeyDecoder::kEscapeTimeout + milliseconds(r.Next() % 100));
-      continue;
-    } else {  // a two- or three-byte UTF-8 character
-      const char32_t c = 0x80 + (r.Next() << 4 | r.Next()) % 0xF000;
-      if (c < 0x800) {
-        piece = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-      } else if (c < 0xD800 || c > 0xDFFF) {
-        piece = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                 static_cast<char>(0x80 | (c & 0x3F))};
-      }
+    switch (r.Next() % 9) {
+      case 0: piece = std::string(1, r.Pick(kAnswers)); break;
+      case 1: piece = std::string(1, r.Byte(0x00, 0x7f)); break;
+      case 2: piece = F10Form(r); break;
+      case 3: piece = Sequence(r, 8); break;
+      case 4: piece = OverLong(r); break;
+      case 5: piece = Unfinished(r); break;
+      case 6: piece = "\x1b"; break;  // a lone Escape; the gap after it decides
+      case 7: piece = std::string("\x1b") + r.Byte(0x20, 0x7e); break;
+      default: piece = Utf8(r); break;
     }
-    // The piece arrives in reads split anywhere, all within one moment.
-    std::size_t at = 0;
-    while (at < piece.size()) {
+    // The piece arrives in reads split anywhere, a few ms apart at most.
+    for (std::size_t at = 0; at < piece.size();) {
       const std::size_t part = 1 + r.Next() % piece.size();
-      run.Feed(std::string_view(piece).substr(at, part));
+      in.Read(std::string_view(piece).substr(at, part), now);
       at += part;
+      now += r.Next() % 8 == 0 ? 10 : 0;
     }
-    run.Wait(milliseconds(r.Next() % 4 == 0 ? 200 : 0));
+    // Then a gap: none, just short of the timeout, just past it, or long.
+    static constexpr long kGaps[] = {0, 0, 0, 49, 50, 51, 200};
+    now += kGaps[r.Next() % std::size(kGaps)];
   }
-  run.Finish();
-  std::vector<Key> answers;
-  for (const Key& key : run.keys) {
-    if (IsAnswer(key)) answers.push_back(key);
-  }
-  Check(answers == typed_answers);
+  return in;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  if (data[0] & 1) {
-    WellFormedInput(data + 1, size - 1);
-  } else {
-    RawInput(data + 1, size - 1);
-  }
+  CheckAgainstGrammar(data[0] & 1 ? StructuredInput(data + 1, size - 1) : RawInput(data + 1, size - 1));
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -501,6 +503,29 @@ long long PtyTerminal::ChildBytesRead() const {
   return bytes;
 }
 
+void PtyTerminal::StopOutput() { FlowOnChildSide(TCOOFF); }
+void PtyTerminal::ResumeOutput() { FlowOnChildSide(TCOON); }
+
+void PtyTerminal::FlowOnChildSide(int action) {
+  if (master_ < 0) throw std::runtime_error("flow control: the terminal is closed");
+  const int slave = ioctl(master_, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) Fail("TIOCGPTPEER");
+  const int result = tcflow(slave, action);
+  close(slave);
+  if (result != 0) Fail("tcflow");
+}
+
+long PtyTerminal::SleepingInSystemCall() const {
+  std::ifstream syscall("/proc/" + std::to_string(pid_) + "/syscall");
+  std::string first;
+  if (!(syscall >> first) || first == "running") return -1;
+  try {
+    return std::stol(first);
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
 bool PtyTerminal::WaitForInputRead(Milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   // Bytes written to the master reach the slave's queue a moment later, so
@@ -569,9 +594,9 @@ termios PtyTerminal::Termios() const {
   return settings;
 }
 
-ScreenCell PtyTerminal::Cell(int row, int column) const {
+ScreenCell ReadCell(VTermScreen* screen, int row, int column) {
   VTermScreenCell cell{};
-  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
   ScreenCell result;
   result.code_point = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
   result.cp437 = Cp437FromUnicode(result.code_point);
@@ -581,6 +606,8 @@ ScreenCell PtyTerminal::Cell(int row, int column) const {
   result.reverse = cell.attrs.reverse != 0;
   return result;
 }
+
+ScreenCell PtyTerminal::Cell(int row, int column) const { return ReadCell(screen_, row, column); }
 
 std::pair<TerminalColor, TerminalColor> PtyTerminal::CellColors(int row, int column) const {
   VTermScreenCell cell{};

@@ -58,6 +58,8 @@ struct ScreenCell {
   bool operator==(const ScreenCell&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const ScreenCell& cell);
+// A cell of any libvterm screen, row and column 1-based, read as above.
+ScreenCell ReadCell(VTermScreen* screen, int row, int column);
 
 struct Cursor {
   int row = 1;  // 1-based
@@ -157,6 +159,13 @@ class PtyTerminal {
   // -1 when not known.
   long long ChildBytesRead() const;
   void Kill(int signal);
+  // Flow control on the child's output, as Ctrl+S and Ctrl+Q give it at a
+  // terminal: while stopped, its writes to the terminal take nothing.
+  void StopOutput();
+  void ResumeOutput();
+  // The number of the system call the child sleeps in, or -1 while it runs
+  // (or can't be seen).
+  long SleepingInSystemCall() const;
   // Hangs the terminal up: the child gets SIGHUP and end of file.
   void CloseMaster();
   bool MasterOpen() const { return master_ >= 0; }
@@ -214,6 +223,7 @@ class PtyTerminal {
   // nothing left to wait on.
   bool WaitForActivity(Milliseconds wait);
   bool OutputDone() const;
+  void FlowOnChildSide(int action);
   // libvterm's answers to the child's queries go back as typed input.
   void Reply(const char* bytes, std::size_t length);
   friend struct VTermCallbacks;

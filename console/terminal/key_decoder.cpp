@@ -8,6 +8,14 @@
 
 #include "console/pc_keyboard.h"
 
+// ADQ_DECODER_PLANT: a known fault planted for the fuzz target to find, in
+// its builds only (fuzz/CMakeLists.txt, fuzz/README.md); the program is never
+// built with it. 1 takes ESC [ 21 ; 1 ~ as F10, 2 loses rxvt's Shift+F10
+// (ESC [ 34 ~), 3 lets the final byte of an over-long sequence out as a key.
+#ifndef ADQ_DECODER_PLANT
+#define ADQ_DECODER_PLANT 0
+#endif
+
 namespace adq {
 namespace {
 
@@ -46,7 +54,10 @@ constexpr NumberedKey kNumberedKeys[] = {
     {21, Named::kF10, kNone},  {23, Named::kF11, kNone}, {24, Named::kF12, kNone},
     {25, Named::kF3, kShift},  {26, Named::kF4, kShift}, {28, Named::kF5, kShift},
     {29, Named::kF6, kShift},  {31, Named::kF7, kShift}, {32, Named::kF8, kShift},
-    {33, Named::kF9, kShift},  {34, Named::kF10, kShift},
+    {33, Named::kF9, kShift},
+#if ADQ_DECODER_PLANT != 2
+    {34, Named::kF10, kShift},
+#endif
 };
 
 // The final byte after a key number: what it adds, and whether the keys
@@ -146,7 +157,7 @@ std::optional<Numbers> ParseNumbers(std::string_view text) {
 
 // xterm's modifier parameter, 2 to 16.
 std::optional<std::uint8_t> ModifiersOf(int parameter) {
-  if (parameter < 2 || parameter > 16) return std::nullopt;
+  if (parameter < (ADQ_DECODER_PLANT == 1 ? 1 : 2) || parameter > 16) return std::nullopt;
   const int bits = parameter - 1;
   std::uint8_t modifiers = static_cast<std::uint8_t>(bits & (kShift | kAlt | kCtrl));
   if (bits & 8) modifiers |= kAlt;
@@ -323,6 +334,7 @@ bool KeyDecoder::TakeCsi(Byte byte, std::vector<Key>& keys) {
       return true;
     }
     if (!intermediates_ && !overflowed_) Emit(DecodeCsi(Parameters(), byte), alt_, keys);
+    if (ADQ_DECODER_PLANT == 3 && overflowed_) keys.push_back(Key(1, static_cast<char>(byte)));
     Reset();
     return true;
   }

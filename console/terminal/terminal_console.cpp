@@ -61,7 +61,7 @@ std::string CursorToRow(int row) { return "\x1b[" + std::to_string(row) + "H"; }
 }  // namespace
 
 TerminalConsole::TerminalConsole(int input, int output, RendererSettings settings)
-    : input_(input), output_(output), renderer_(0, settings) {
+    : input_(input), output_(output), writer_(OpenWriter(output)), renderer_(0, settings) {
   TakeTerminal();
 }
 
@@ -73,9 +73,9 @@ void TerminalConsole::TakeTerminal() {
   const TypedAhead typed_ahead = TakeRawMode(input_);
   cooked_bytes_left_ = typed_ahead.enter_as_line_feed ? typed_ahead.bytes : 0;
   // Each change is recorded with its undo before it is made.
-  if (g_terminal_undo.PushOutput(output_, "\x1b[?25h")) pending_output_ += "\x1b[?25l";
-  if (g_terminal_undo.PushOutput(output_, "\x1b[?7h")) pending_output_ += "\x1b[?7l";
-  g_terminal_undo.PushOutput(output_, "\x1b[0m");
+  if (g_terminal_undo.PushOutput(writer_, "\x1b[?25h")) pending_output_ += "\x1b[?25l";
+  if (g_terminal_undo.PushOutput(writer_, "\x1b[?7h")) pending_output_ += "\x1b[?7l";
+  g_terminal_undo.PushOutput(writer_, "\x1b[0m");
   Repaint();
 }
 
@@ -134,6 +134,8 @@ void TerminalConsole::End() {
     last += CursorToRow(notice_next_row_);
   }
   GiveBack(std::move(last));
+  // A termination signal that came while the end was written ends it.
+  if (const int signal = PendingTermination()) DieBySignal(signal);
   std::exit(0);
 }
 
@@ -203,12 +205,13 @@ void TerminalConsole::ShowPage() {
 
 void TerminalConsole::Send() {
   if (pending_output_.empty()) return;
-  const bool sent = WriteAll(output_, pending_output_.data(), pending_output_.size());
+  const bool sent = WriteAll(writer_, pending_output_.data(), pending_output_.size());
   pending_output_.clear();
-  if (!sent) DieBy(SIGHUP);
+  // Given up for a termination signal, or the terminal is gone.
+  if (!sent) DieBy(PendingTermination() != 0 ? PendingTermination() : SIGHUP);
 }
 
-void TerminalConsole::GiveBack(std::string last_output) { g_terminal_undo.Unwind(output_, std::move(last_output)); }
+void TerminalConsole::GiveBack(std::string last_output) { g_terminal_undo.Unwind(writer_, std::move(last_output)); }
 
 void TerminalConsole::DieBy(int signal) {
   // What was not yet sent stays unsent: the last screen shown stays.

@@ -58,6 +58,9 @@ class TerminalConsole : public ConsoleCore {
 
   int input_;
   int output_;
+  // Where the output is written: non-blocking, so that a termination signal
+  // is not kept waiting by a terminal that takes nothing.
+  int writer_;
 
   ScreenRenderer renderer_;
   std::string pending_output_;

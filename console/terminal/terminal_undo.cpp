@@ -1,8 +1,11 @@
 #include "console/terminal/terminal_undo.h"
 
+#include <errno.h>
+
 #include <cstring>
 
 #include "console/terminal/fd_io.h"
+#include "console/terminal/signals.h"
 
 namespace adq {
 
@@ -23,48 +26,74 @@ bool TerminalUndo::PushOutput(int fd, const char* undo_bytes) {
 }
 
 void TerminalUndo::Unwind(int lead_fd, std::string lead) {
-  while (count_ > 0) {
-    const Entry& entry = entries_[count_ - 1];
-    if (entry.bytes != nullptr) {
-      lead += entry.bytes;
-      lead_fd = entry.fd;
-    } else {
-      // Output goes before the line discipline changes back under it.
-      if (!lead.empty() && lead_fd >= 0) WriteAll(lead_fd, lead.data(), lead.size());
-      lead.clear();
-      // TCSADRAIN: what was written is shown first, and keys typed ahead
-      // stay for the shell rather than being thrown away (TCSAFLUSH).
-      tcsetattr(entry.fd, TCSADRAIN, &entry.as_found);
-    }
-    count_ = count_ - 1;
-  }
-  if (!lead.empty() && lead_fd >= 0) WriteAll(lead_fd, lead.data(), lead.size());
+  // Room for every undo's bytes, so that gathering them never reallocates
+  // the buffer a handler may be about to read.
+  std::size_t undo_bytes = 0;
+  for (int i = 0; i < count_; ++i) undo_bytes += entries_[i].bytes ? std::strlen(entries_[i].bytes) : 0;
+  lead.reserve(lead.size() + undo_bytes);
+  const std::size_t used = lead.size();
+  lead.resize(lead.capacity());
+  // `lead` outlives every use of it: the output is done with before Finish
+  // returns, or a crash handler ends the program inside it.
+  if (output_ == nullptr) StartOutput(lead_fd, lead.data(), used, lead.size());
+  Finish();
 }
 
-void TerminalUndo::UnwindInSignal() noexcept {
-  // No allocation here: the bytes are gathered in a fixed buffer.
-  static char buffer[256];
-  std::size_t used = 0;
-  int fd = -1;
-  const auto send = [&] {
-    if (used > 0 && fd >= 0) WriteAll(fd, buffer, used);
-    used = 0;
-  };
-  while (count_ > 0) {
-    const Entry& entry = entries_[count_ - 1];
-    if (entry.bytes != nullptr) {
-      const std::size_t size = std::strlen(entry.bytes);
-      if (used + size > sizeof buffer || (fd >= 0 && fd != entry.fd)) send();
-      std::memcpy(buffer + used, entry.bytes, size < sizeof buffer ? size : sizeof buffer);
-      used += size < sizeof buffer ? size : sizeof buffer;
-      fd = entry.fd;
-    } else {
-      send();
-      tcsetattr(entry.fd, TCSADRAIN, &entry.as_found);
+void TerminalUndo::UnwindInSignal() noexcept { Finish(); }
+
+void TerminalUndo::StartOutput(int fd, char* buffer, std::size_t used, std::size_t room) noexcept {
+  int below = count_;
+  while (below > 0 && entries_[below - 1].bytes != nullptr) {
+    const Entry& entry = entries_[below - 1];
+    const std::size_t size = std::strlen(entry.bytes);
+    if (used + size > room) {
+      if (used == 0) --below;  // can't ever fit: dropped rather than tried for ever
+      break;
     }
-    count_ = count_ - 1;
+    std::memcpy(buffer + used, entry.bytes, size);
+    used += size;
+    fd = entry.fd;
+    --below;
   }
-  send();
+  if (used == 0 || fd < 0) {
+    count_ = below;
+    return;
+  }
+  output_fd_ = fd;
+  output_size_ = used;
+  output_sent_ = 0;
+  count_after_output_ = below;
+  output_ = buffer;  // published: a handler from here on takes it over
+}
+
+void TerminalUndo::RestoreTermios(const Entry& entry) noexcept {
+  for (;;) {
+    // TCSADRAIN: what was written is shown first, and keys typed ahead stay
+    // for the shell rather than being thrown away (TCSAFLUSH). Not once the
+    // program is being ended or the terminal took nothing: then it would wait
+    // for the same terminal again.
+    const bool wait = PendingTermination() == 0 && output_lost_ == 0;
+    if (tcsetattr(entry.fd, wait ? TCSADRAIN : TCSANOW, &entry.as_found) == 0 || errno != EINTR) return;
+  }
+}
+
+void TerminalUndo::Finish() noexcept {
+  for (;;) {
+    if (const char* output = output_) {
+      if (!WriteAll(output_fd_, output, output_size_, output_sent_)) output_lost_ = 1;
+      count_ = count_after_output_;
+      output_ = nullptr;
+      continue;
+    }
+    if (count_ == 0) return;
+    const Entry& top = entries_[count_ - 1];
+    if (top.bytes != nullptr) {
+      StartOutput(-1, signal_buffer_, 0, sizeof signal_buffer_);
+    } else {
+      RestoreTermios(top);
+      count_ = count_ - 1;
+    }
+  }
 }
 
 }  // namespace adq

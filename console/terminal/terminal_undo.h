@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 
 namespace adq {
@@ -22,8 +24,9 @@ class TerminalUndo {
   // out in one write with `lead` in front of it (what must still be drawn on
   // `lead_fd`, the output the undo bytes go to).
   void Unwind(int lead_fd, std::string lead);
-  // The same with async-signal-safe calls only (write, tcsetattr), for a
-  // handler of a crash.
+  // The same with async-signal-safe calls only, for a handler of a crash.
+  // An unwind it interrupts is taken over where it stands: bytes already
+  // written are not written again, the rest are.
   void UnwindInSignal() noexcept;
 
   bool Empty() const { return count_ == 0; }
@@ -35,10 +38,31 @@ class TerminalUndo {
     termios as_found;
   };
 
+  // An entry counts as undone only once its bytes are all written (or given
+  // up) or its termios set back.
+  void Finish() noexcept;
+  // The output entries on top, gathered behind `lead` into `buffer`: their
+  // bytes go out together before the termios below them changes back.
+  void StartOutput(int fd, char* buffer, std::size_t used, std::size_t room) noexcept;
+  void RestoreTermios(const Entry& entry) noexcept;
+
   Entry entries_[kCapacity]{};
   // Changed only after an entry is complete or undone, so a crash handler
   // arriving at any moment sees whole entries.
   volatile sig_atomic_t count_ = 0;
+
+  // The output of an unwind under way: the lead and undo bytes in the
+  // caller's buffer, or the undo bytes alone in signal_buffer_. `output_` is
+  // published last and cleared only after count_ has dropped the entries it
+  // undoes.
+  char signal_buffer_[256]{};
+  const char* volatile output_ = nullptr;
+  volatile int output_fd_ = -1;
+  std::atomic<std::size_t> output_size_{0};
+  std::atomic<std::size_t> output_sent_{0};
+  volatile sig_atomic_t count_after_output_ = 0;
+  // Some output was given up: the terminal is not waited for again.
+  volatile sig_atomic_t output_lost_ = 0;
 };
 
 // The one the program's terminal changes are recorded in; the crash handler

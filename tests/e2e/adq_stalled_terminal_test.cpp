@@ -1,0 +1,123 @@
+// A terminal that takes no output (flow control, a stuck connection) while
+// adq ends. A crash in the ending still gets the restore to the terminal,
+// once, when it takes output again; a termination signal ends adq while the
+// terminal still takes nothing, with the line discipline given back.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "adq_session.h"
+
+namespace adq::e2e {
+namespace {
+
+constexpr int kAutowrapMode = 7;
+constexpr char kCursorShown[] = "\x1b[?25h";
+
+// Waits until adq sleeps in a system call other than the wait for a key
+// (poll): held up by the stalled terminal.
+bool WaitUntilHeldUp(PtyTerminal& terminal) {
+  const auto deadline = PtyTerminal::Clock::now() + PtyTerminal::kDefaultTimeout;
+  while (PtyTerminal::Clock::now() < deadline) {
+    const long call = terminal.SleepingInSystemCall();
+    if (call >= 0 && call != SYS_poll) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+std::string SignalName(int signal) { return sigabbrev_np(signal); }
+
+struct CrashMoment {
+  const char* name;
+  int signal;
+  bool once_held_up;  // else as soon as the F10 is read, wherever the ending is then
+  friend void PrintTo(const CrashMoment& value, std::ostream* out) { *out << value.name; }
+};
+
+class AdqCrashWhileEnding : public ::testing::TestWithParam<CrashMoment> {};
+
+TEST_P(AdqCrashWhileEnding, TheRestoreReachesTheTerminalOnce) {
+  AdqSession adq;
+  ASSERT_TRUE(adq.Answer(Opening("Y")));
+  PtyTerminal& terminal = adq.terminal();
+  const ScreenSnapshot page = terminal.Snapshot();
+  terminal.StopOutput();
+  ASSERT_TRUE(terminal.Send(kF10));
+  ASSERT_TRUE(terminal.WaitForInputRead());
+  if (GetParam().once_held_up) {
+    ASSERT_TRUE(WaitUntilHeldUp(terminal));
+  }
+  terminal.Kill(GetParam().signal);
+  terminal.ResumeOutput();
+
+  EXPECT_EQ(terminal.WaitForExit(), ChildExit::Signal(GetParam().signal)) << terminal.Dump();
+  EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "");
+  EXPECT_TRUE(terminal.CursorState().visible) << terminal.Dump();
+  // Where the ending's own output was under way, the handler finished it.
+  if (GetParam().once_held_up) {
+    EXPECT_EQ(terminal.CursorState(), (Cursor{24, 1, true})) << terminal.Dump();
+  }
+  EXPECT_TRUE(terminal.DecMode(kAutowrapMode).value_or(true));
+  EXPECT_EQ(terminal.Pen(), ScreenCell{}) << "colours not reset";
+  EXPECT_EQ(Occurrences(terminal.ByteLog(), kCursorShown), 1u) << "the restore was sent more than once";
+  EXPECT_EQ(PageDifferences(page, terminal.Snapshot()), "") << terminal.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, AdqCrashWhileEnding,
+                         ::testing::Values(CrashMoment{"SegvHeldUp", SIGSEGV, true},
+                                           CrashMoment{"AbrtHeldUp", SIGABRT, true},
+                                           CrashMoment{"SegvAnyMoment", SIGSEGV, false},
+                                           CrashMoment{"AbrtAnyMoment", SIGABRT, false}),
+                         [](const ::testing::TestParamInfo<CrashMoment>& info) { return std::string(info.param.name); });
+
+// Where adq is when the terminal stops taking output: the keys typed then.
+struct Stall {
+  const char* name;
+  std::string keys;
+};
+const Stall kStalls[] = {
+    {"WaitingForAKey", ""},  // only the restore is left to write
+    {"DrawingTheNextPage", "Y"},
+    {"EndingOnF10", kF10},
+};
+
+class AdqTerminatedWhileStalled : public ::testing::TestWithParam<std::tuple<Stall, int>> {};
+
+TEST_P(AdqTerminatedWhileStalled, EndsByTheSignalWithTheLineDisciplineBack) {
+  const auto& [stall, signal] = GetParam();
+  AdqSession adq;
+  ASSERT_TRUE(adq.Answer(Opening("Y")));
+  PtyTerminal& terminal = adq.terminal();
+  terminal.StopOutput();
+  if (!stall.keys.empty()) {
+    ASSERT_TRUE(terminal.Send(stall.keys));
+    ASSERT_TRUE(terminal.WaitForInputRead());
+    ASSERT_TRUE(WaitUntilHeldUp(terminal));
+  }
+  terminal.Kill(signal);
+  // Bounded: a program that waits for the terminal never ends here.
+  EXPECT_EQ(terminal.WaitForExit(), ChildExit::Signal(signal)) << "still running with output stopped";
+  EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "");
+  terminal.ResumeOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedWhileStalled,
+                         ::testing::Combine(::testing::ValuesIn(kStalls),
+                                            ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT)),
+                         [](const ::testing::TestParamInfo<std::tuple<Stall, int>>& info) {
+                           return std::string(std::get<0>(info.param).name) + SignalName(std::get<1>(info.param));
+                         });
+
+}  // namespace
+}  // namespace adq::e2e
