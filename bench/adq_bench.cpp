@@ -12,7 +12,9 @@
 //   latency    key written to the next screen fully painted, beside a raw
 //              echo program through the same kind of pseudo-terminal
 //   start-up   start to the first full page, beside a program that writes
-//              the same bytes
+//              the same bytes; the same for the static adq named by
+//              ADQ_STATIC_BINARY (tools/build-static), beside that program
+//              linked statically too
 //   idle CPU   used while waiting 2 s on a criterion; peak resident memory
 //   paste      16 MB of an ignored key pasted on a criterion: peak resident
 //              memory, and an F10 sent right after it to the program's end
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -229,17 +232,30 @@ std::vector<double> EchoLatencies(const std::string& echo, std::size_t count) {
   return latencies;
 }
 
-// Start to the first page's last byte, median of several starts.
-double StartUp(const std::string& path, const std::vector<std::string>& arguments, std::size_t bytes) {
-  std::vector<double> times;
+// Start to the first page's last byte.
+double StartUpOnce(const std::string& path, const std::vector<std::string>& arguments, std::size_t bytes) {
+  const auto start = Clock::now();
+  PtyTerminal terminal(path, arguments);
+  WaitForBytes(terminal, bytes);
+  const double time = Microseconds(Clock::now() - start);
+  terminal.Kill(SIGKILL);
+  return time;
+}
+
+struct StartUps {
+  double program, baseline;  // medians
+};
+
+// Medians of 20 starts of each, taken in turns so that the shared machine's
+// load falls on both alike.
+StartUps StartUpBeside(const std::string& program, const std::string& baseline, const std::string& page_file,
+                       const std::string& page) {
+  std::vector<double> program_times, baseline_times;
   for (int i = 0; i < 20; ++i) {
-    const auto start = Clock::now();
-    PtyTerminal terminal(path, arguments);
-    WaitForBytes(terminal, bytes);
-    times.push_back(Microseconds(Clock::now() - start));
-    terminal.Kill(SIGKILL);
+    program_times.push_back(StartUpOnce(program, {}, page.size()));
+    baseline_times.push_back(StartUpOnce(baseline, {page_file}, page.size()));
   }
-  return Percentile(times, 0.5);
+  return {Percentile(program_times, 0.5), Percentile(baseline_times, 0.5)};
 }
 
 long CpuNanoseconds(pid_t pid) {
@@ -376,12 +392,19 @@ int main(int argc, char** argv) {
 
   const std::string page_file = "/tmp/adq-bench-page-" + std::to_string(getpid());
   std::ofstream(page_file, std::ios::binary) << recording.first_page;
-  const double adq_start = StartUp(adq, {}, recording.bytes_after[0]);
-  const double replay_start = StartUp(REPLAY_BYTES, {page_file}, recording.first_page.size());
-  std::remove(page_file.c_str());
   std::printf("## Start to first full page (median of 20)\n\n");
-  std::printf("| adq | same bytes written at once | ratio |\n|---:|---:|---:|\n");
-  std::printf("| %.0f us | %.0f us | %.2f |\n\n", adq_start, replay_start, adq_start / replay_start);
+  std::printf("| linked | adq | same bytes written at once | ratio |\n|---|---:|---:|---:|\n");
+  const auto start_up_row = [&](const char* linked, const std::string& program, const char* baseline) {
+    const StartUps times = StartUpBeside(program, baseline, page_file, recording.first_page);
+    std::printf("| %s | %.0f us | %.0f us | %.2f |\n", linked, times.program, times.baseline,
+                times.program / times.baseline);
+  };
+  start_up_row("dynamically", adq, REPLAY_BYTES);
+  if (const char* static_adq = std::getenv("ADQ_STATIC_BINARY")) {
+    start_up_row("statically", static_adq, REPLAY_BYTES_STATIC);
+  }
+  std::printf("\n");
+  std::remove(page_file.c_str());
 
   PtyTerminal idle(adq, {});
   WaitForBytes(idle, recording.bytes_after[0]);
