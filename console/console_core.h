@@ -85,8 +85,6 @@ class ConsoleCore : public Console {
   // can be ended from outside (a signal) ends here.
   virtual void BeginStep() {}
 
-  Page& MutablePage() { return page_; }
-
  private:
   void BeginOperation(bool look_for_input);
   void TakeInput();
