@@ -14,6 +14,12 @@ struct PageCell {
   std::uint8_t foreground = kLightGrey;
   std::uint8_t background = kBlack;
   bool operator==(const PageCell&) const = default;
+
+  // The PC's attribute byte, as text video memory and the Windows console
+  // hold it: foreground in the low four bits, background in the next three.
+  constexpr std::uint8_t Attribute() const {
+    return static_cast<std::uint8_t>((foreground & 0x0f) | (background & 0x07) << 4);
+  }
 };
 
 struct Page {

@@ -19,8 +19,7 @@ constexpr std::uint16_t kVideoSegment = 0xb800;
 using VideoWord = volatile std::uint16_t __attribute__((address_space(257)));
 
 std::uint16_t VideoCell(const PageCell& cell) {
-  const unsigned attribute = (cell.foreground & 0x0fu) | (cell.background & 0x07u) << 4;
-  return static_cast<std::uint16_t>(cell.character | attribute << 8);
+  return static_cast<std::uint16_t>(cell.character | cell.Attribute() << 8);
 }
 
 // The cursor's shape when the program started, shown again at the end.

@@ -19,12 +19,6 @@ namespace {
 constexpr DWORD kModesOff = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                             ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
 
-// The PC's attribute byte: foreground in the low four bits, background in
-// the next three.
-WORD Attribute(int foreground, int background) {
-  return static_cast<WORD>((foreground & 0x0f) | ((background & 0x07) << 4));
-}
-
 bool SameCell(const CHAR_INFO& a, const CHAR_INFO& b) {
   return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
 }
@@ -154,7 +148,7 @@ void WindowsConsole::ShowPage() {
   for (std::size_t at = 0; at < cells_.size(); ++at) {
     const PageCell& cell = page.cells[at];
     cells_[at].Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(cell.character));
-    cells_[at].Attributes = Attribute(cell.foreground, cell.background);
+    cells_[at].Attributes = cell.Attribute();
   }
 
   // The rectangle around every changed cell, in one write.
