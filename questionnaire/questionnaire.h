@@ -21,7 +21,8 @@ class Questionnaire {
   [[noreturn]] void AbortRun();
   // Polls until Enter, Y, y, N or n; a Y adds one to YesCount.
   void WaitForAnswer();
-  // The double-line border over rows 1 to FrameBottomRow; leaves 15 on 1.
+  // The double-line border over rows 1 to FrameBottomRow; leaves the colours
+  // bright white on blue.
   void DrawFrame();
   // Blanks rows 7-17, columns 6-77 in the current colours.
   void ClearCriterionArea();

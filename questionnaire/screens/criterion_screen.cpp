@@ -32,7 +32,7 @@ constexpr ScreenText kAnswerPromptAndNote[] = {
 };
 
 // A criterion's texts: its lines one per row from the top of the criterion
-// area, in colour 7; an empty line is a row left as the blanking left it.
+// area, in light grey; an empty line is a row left as the blanking left it.
 struct CriterionTexts {
   std::array<ScreenText, kCriterionArea.Rows()> texts{};
   std::size_t count = 0;

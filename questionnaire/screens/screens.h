@@ -14,7 +14,7 @@ void DrawCreditsScreen(Console& console);
 void DrawIntroductionScreen(Console& console);
 // The condition A heading, criterion 1 and everything that stays for all twenty.
 void DrawFirstCriterionScreen(Console& console);
-// Criterion `number` (1-20) in its rows, in colour 7.
+// Criterion `number` (1-20) in its rows, in light grey.
 void DrawCriterion(Console& console, int number);
 void DrawResultScreen(Console& console, int yes_count);
 

@@ -10,42 +10,42 @@ namespace adq::wording {
 
 // Title, in two halves shown on two centred rows of the credits screen; joined
 // by one blank they are the title strip's text.
-inline constexpr std::string_view kTitleFirstHalf = "The Merriwold Adult Attention";  // 29
-inline constexpr std::string_view kTitleSecondHalf = "Deficit Disorder Screening Questionnaire";  // 40
+inline constexpr std::string_view kTitleFirstHalf = "The Merriwold Adult Attention";
+inline constexpr std::string_view kTitleSecondHalf = "Deficit Disorder Screening Questionnaire";
 
 // Credits screen.
-inline constexpr std::string_view kAuthors = "by Dr. Augustin Brinmoor and Dr. Celestine R. Haskel";  // 52: "by ... and ..."
-inline constexpr std::string_view kNotice = "Copyright (c) 1993";  // 18: a notice line with a year
-inline constexpr std::string_view kBookPossessive = "Dr. Brinmoor's and Dr. Haskel's book";  // 36: the authors' book, possessive form
-inline constexpr std::string_view kBookTitle = "_The_Scattered_Compass_";  // 23: "_Words_Joined_By_Underscores_"
-inline constexpr std::string_view kPublisher = "from Orrinfel Press";  // 19: "from ..."
-inline constexpr std::string_view kAddressee = "Celestine R. Haskel, M.D.";  // 25
-inline constexpr std::string_view kStreet = "41 Wren Lane";  // 12
-inline constexpr std::string_view kTown = "Pellsburne, VT 05879";  // 20: town, state, postal code
-inline constexpr std::string_view kProgrammer = "Jory Wexcomb";  // 12
-inline constexpr std::string_view kProgrammerStreet = "1187 Sorrel Road";  // 16
-inline constexpr std::string_view kProgrammerTown = "Tillingmarsh, OR 97481";  // 22: town, state, postal code
+inline constexpr std::string_view kAuthors = "by Dr. Augustin Brinmoor and Dr. Celestine R. Haskel";
+inline constexpr std::string_view kNotice = "Copyright (c) 1993";
+inline constexpr std::string_view kBookPossessive = "Dr. Brinmoor's and Dr. Haskel's book";
+inline constexpr std::string_view kBookTitle = "_The_Scattered_Compass_";
+inline constexpr std::string_view kPublisher = "from Orrinfel Press";
+inline constexpr std::string_view kAddressee = "Celestine R. Haskel, M.D.";
+inline constexpr std::string_view kStreet = "41 Wren Lane";
+inline constexpr std::string_view kTown = "Pellsburne, VT 05879";
+inline constexpr std::string_view kProgrammer = "Jory Wexcomb";
+inline constexpr std::string_view kProgrammerStreet = "1187 Sorrel Road";
+inline constexpr std::string_view kProgrammerTown = "Tillingmarsh, OR 97481";
 
 // Introduction: the disclaimer, first line indented by three blanks.
 inline constexpr std::string_view kDisclaimer[] = {
-    "   These criteria are offered only as suggestions. They arise from",  // 66
-    "the authors' clinical experience with the symptoms most often met",  // 65
-    "in adults with the disorder. As yet they have not been validated by",  // 67
-    "field trials. They are meant to be taken as a clinical guide only",  // 65
-    "and not as a substitute for a careful diagnosis.",  // 48
+    "   These criteria are offered only as suggestions. They arise from",
+    "the authors' clinical experience with the symptoms most often met",
+    "in adults with the disorder. As yet they have not been validated by",
+    "field trials. They are meant to be taken as a clinical guide only",
+    "and not as a substitute for a careful diagnosis.",
 };
 
 // The note, on the introduction and on every criterion screen. The first line
 // begins "NOTE:", the second is indented by six blanks.
 inline constexpr std::string_view kNote[] = {
-    "NOTE: Count a criterion as met only if the behavior is considerably",  // 67
-    "      more frequent than is usual in persons of the same mental age.",  // 68
+    "NOTE: Count a criterion as met only if the behavior is considerably",
+    "      more frequent than is usual in persons of the same mental age.",
 };
 
 // Heading of condition A on the criterion screens: "A.  ..." and a four-blank indent.
 inline constexpr std::string_view kConditionAHeading[] = {
-    "A.  A chronic disturbance in which at least twelve of the following",  // 67
-    "    are present:",  // 16
+    "A.  A chronic disturbance in which at least twelve of the following",
+    "    are present:",
 };
 
 // The twenty criteria, each as its lines: a statement of one to three
@@ -235,23 +235,23 @@ inline constexpr std::span<const std::string_view> kCriteria[] = {
 
 // Result screen, conditions B and C: "B.  ..." / "C.  ..." and four-blank indents.
 inline constexpr std::string_view kConditionB[] = {
-    "B.  You have a childhood history of this disorder. It may not",  // 61
-    "    have been formally diagnosed, but on looking back its signs",  // 63
-    "    are clear enough to spot.",  // 29
+    "B.  You have a childhood history of this disorder. It may not",
+    "    have been formally diagnosed, but on looking back its signs",
+    "    are clear enough to spot.",
 };
 inline constexpr std::string_view kConditionC[] = {
-    "C.  Your experience is not explained by another medical or",  // 58
-    "    psychiatric condition.",  // 26
+    "C.  Your experience is not explained by another medical or",
+    "    psychiatric condition.",
 };
 
 // Result screen: where the criteria come from. Lines one and three are
 // indented by four blanks, line four by twenty-three so that the address
 // stands under the addressee named on line three.
 inline constexpr std::string_view kSourceNote[] = {
-    "    These criteria are from Dr. Augustin Brinmoor and Dr. Celestine R.",  // 70
-    "Haskel's book, The Scattered Compass (Orrinfel Press, 1993).",  // 60
-    "    Correspondence to: Celestine R. Haskel, M.D.",  // 48
-    "                       41 Wren Lane, Pellsburne, VT 05879",  // 57
+    "    These criteria are from Dr. Augustin Brinmoor and Dr. Celestine R.",
+    "Haskel's book, The Scattered Compass (Orrinfel Press, 1993).",
+    "    Correspondence to: Celestine R. Haskel, M.D.",
+    "                       41 Wren Lane, Pellsburne, VT 05879",
 };
 
 }  // namespace adq::wording

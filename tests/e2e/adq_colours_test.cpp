@@ -147,6 +147,51 @@ TEST(AdqColours, UnderGnuScreenNothingIsErasedButTheOpeningClear) {
   EXPECT_GT(Erases(xterm_bytes).size(), 25u);
 }
 
+// The answer prompt as the user sees it on the first criterion screen, held
+// against its own letters and colours: the key letters yellow, their
+// brackets light cyan, the words light grey, all on blue. Under GNU screen
+// the colours are 256-colour entries even where COLORTERM says truecolor.
+struct PromptCase {
+  const char* term;
+  TerminalColor::Kind kind;
+  friend void PrintTo(const PromptCase& value, std::ostream* out) { *out << value.term; }
+};
+
+class AdqAnswerPrompt : public ::testing::TestWithParam<PromptCase> {};
+
+TEST_P(AdqAnswerPrompt, KeyLettersYellowInCyanBrackets) {
+  constexpr std::string_view kPrompt = "[Y]es, this is me! or [N]o, this is not me.";
+  // C light cyan, Y yellow, g light grey: one letter a column from column 20.
+  constexpr std::string_view kColours = "CYCgggggggggggggggggggCYCgggggggggggggggggg";
+  static_assert(kPrompt.size() == kColours.size());
+  AdqSession adq(Named(GetParam().term, "truecolor"));
+  ASSERT_TRUE(adq.Answer(Opening()));
+  const PtyTerminal& terminal = adq.terminal();
+  EXPECT_EQ(terminal.TextAt(20, 20, static_cast<int>(kPrompt.size())), kPrompt) << terminal.Dump();
+  for (std::size_t i = 0; i < kColours.size(); ++i) {
+    const int column = 20 + static_cast<int>(i);
+    const int pc = kColours[i] == 'C' ? 11 : kColours[i] == 'Y' ? 14 : 7;
+    const auto [foreground, background] = terminal.CellColors(20, column);
+    for (const auto& [color, want] : {std::pair{foreground, pc}, std::pair{background, 1}}) {
+      EXPECT_EQ(color.kind, GetParam().kind) << Where(20, column);
+      EXPECT_LE(std::abs(color.red - kVga[want].red), 16) << Where(20, column) << " PC colour " << want;
+      EXPECT_LE(std::abs(color.green - kVga[want].green), 16) << Where(20, column) << " PC colour " << want;
+      EXPECT_LE(std::abs(color.blue - kVga[want].blue), 16) << Where(20, column) << " PC colour " << want;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, AdqAnswerPrompt,
+                         ::testing::Values(PromptCase{"xterm-256color", TerminalColor::Kind::kRgb},
+                                           PromptCase{"screen", TerminalColor::Kind::kIndexed}),
+                         [](const ::testing::TestParamInfo<PromptCase>& info) {
+                           std::string name = info.param.term;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
+
 class AdqLargerWindow : public ::testing::TestWithParam<const char*> {};
 
 // In a window larger than the page, everything beyond it keeps the

@@ -106,21 +106,33 @@ TEST(Criteria, QuotedPhrasesWhereExpected) {
 }
 
 TEST(Criteria, NoLeftoversFromTheCriterionBefore) {
-  // Each criterion reached through all those before it looks exactly as if
-  // it had been drawn on the first criterion screen in place of criterion 1.
+  // Each criterion reached through all those before it: rows 7 to 17 hold
+  // the side borders, its own lines from column 6, and blanks, all light
+  // grey on blue where not frame; every other row is as on the first
+  // criterion screen.
+  QuestionnaireRun first(KeysToCriterion(1));
+  first.Start();
   for (int number = 2; number <= 20; ++number) {
     SCOPED_TRACE("criterion " + std::to_string(number));
     QuestionnaireRun run(KeysToCriterion(number));
     run.Start();
     ASSERT_EQ(run.status, kStillWaiting);
-
-    QuestionnaireRun first(KeysToCriterion(1));
-    first.Start();
-    first.console.SetColor(kLightGrey, kBlue);
-    first.questionnaire.ClearCriterionArea();
-    DrawCriterion(first.console, number);
+    const std::span<const std::string_view> lines = CriterionLines(number);
     for (int row = 1; row <= kScreenRows; ++row) {
-      ASSERT_EQ(run.console.RowText(row), first.console.RowText(row)) << "row " << row << "\n" << run.console.Dump();
+      if (row < 7 || row > 17) {
+        ASSERT_EQ(run.console.RowText(row), first.console.RowText(row)) << "row " << row << "\n" << run.console.Dump();
+        continue;
+      }
+      const std::size_t line = static_cast<std::size_t>(row - 7);
+      std::string expected = "\xBA" + Blanks(78) + "\xBA";
+      if (line < lines.size()) expected.replace(5, lines[line].size(), lines[line]);
+      ASSERT_EQ(run.console.RowText(row), expected) << "row " << row << "\n" << run.console.Dump();
+      for (int column = 2; column <= 79; ++column) {
+        ASSERT_EQ(run.console.At(row, column).background, kBlue) << "row " << row << ", column " << column;
+        if (run.console.At(row, column).character != ' ') {
+          ASSERT_EQ(run.console.At(row, column).foreground, kLightGrey) << "row " << row << ", column " << column;
+        }
+      }
     }
   }
 }

@@ -9,7 +9,7 @@ namespace {
 constexpr unsigned char kTopLeft = 201, kTopRight = 187, kBottomLeft = 200, kBottomRight = 188,
                         kHorizontal = 205, kVertical = 186;
 
-// A page covered in 'x' in colour 4 on 2, so that anything drawn, and
+// A page covered in 'x' in red on green, so that anything drawn, and
 // anything left alone, shows.
 void FillWithMarks(MemoryConsole& console) {
   console.SetColor(kRed, kGreen);
