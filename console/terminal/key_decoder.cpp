@@ -29,14 +29,6 @@ bool IsFinal(Byte byte) { return byte >= 0x40 && byte <= 0x7e; }
 bool IsParameter(Byte byte) { return byte >= 0x30 && byte <= 0x3f; }
 bool IsIntermediate(Byte byte) { return byte >= 0x20 && byte <= 0x2f; }
 
-bool IsNumber(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 // Whether `sequence` and then `final` are the bytes a mouse report begins with.
 bool BeginsMouseReport(std::string_view sequence, Byte final, std::string_view report) {
   return report.size() == sequence.size() + 1 && report.substr(0, sequence.size()) == sequence &&
@@ -150,7 +142,7 @@ bool KeyDecoder::ReadCsi(Byte byte, std::vector<Key>& keys) {
   }
   // rxvt ends a number with '$' for Shift; elsewhere '$' is an intermediate
   // byte (a mode report's, ESC [ ? 1 ; 2 $ y).
-  if (IsFinal(byte) || (byte == '$' && IsNumber(parameters))) {
+  if (IsFinal(byte) || (byte == '$' && !parameters.empty() && digits_only_)) {
     if (!overflowed_ && BeginsMouseReport(Sequence(), byte, table_->mouse_report)) {
       Hold(byte);
       token_ = Token::kMouseReport;
@@ -161,6 +153,7 @@ bool KeyDecoder::ReadCsi(Byte byte, std::vector<Key>& keys) {
     return true;
   }
   if (IsParameter(byte) || IsIntermediate(byte)) {
+    digits_only_ = digits_only_ && byte >= '0' && byte <= '9';
     Hold(byte);
     return true;
   }
@@ -278,6 +271,7 @@ void KeyDecoder::EndToken() {
   pending_.clear();
   alt_ = false;
   overflowed_ = false;
+  digits_only_ = true;
   bel_ends_ = false;
   bytes_missing_ = 0;
   value_lead_ = false;

@@ -95,6 +95,7 @@ class KeyDecoder {
   std::string pending_;      // the token's bytes, at most kMostHeldBytes
   bool alt_ = false;         // an ESC came in front of the sequence
   bool overflowed_ = false;  // too long to be a key: scanned, not kept
+  bool digits_only_ = true;  // a CSI's parameters so far, kept or not, are digits
   bool bel_ends_ = false;    // the string is one a BEL ends too
   int bytes_missing_ = 0;    // a UTF-8 character's continuation bytes, or a mouse report's values, to come
   bool value_lead_ = false;  // a mouse report's value began with a UTF-8 lead byte

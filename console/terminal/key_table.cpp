@@ -3,14 +3,11 @@
 #include <algorithm>
 
 namespace adq {
-namespace {
 
-constexpr auto kKeys = WriteOutKeys<kKeyRows>();
-static_assert(OneMeaningEach(kKeys), "two rows give the same bytes different keys");
-
-constexpr KeyTable kTerminalKeyTable{kKeys, kStringIntroducers, kBelEndedStrings, kMouseReport};
-
-}  // namespace
+void SortByBytes(std::span<KeyTable::Entry> keys) {
+  std::sort(keys.begin(), keys.end(),
+            [](const KeyTable::Entry& a, const KeyTable::Entry& b) { return a.bytes() < b.bytes(); });
+}
 
 const KeyTable::Entry* KeyTable::Find(std::string_view bytes) const {
   const auto it = std::lower_bound(keys.begin(), keys.end(), bytes,
@@ -18,6 +15,13 @@ const KeyTable::Entry* KeyTable::Find(std::string_view bytes) const {
   return it != keys.end() && it->bytes() == bytes ? &*it : nullptr;
 }
 
-const KeyTable& TerminalKeyTable() { return kTerminalKeyTable; }
+const KeyTable& TerminalKeyTable() {
+  static constinit auto keys = WriteOutKeys<kKeyRows>();
+  static const KeyTable table = [] {
+    SortByBytes(keys);
+    return KeyTable{keys, kStringIntroducers, kBelEndedStrings, kMouseReport};
+  }();
+  return table;
+}
 
 }  // namespace adq

@@ -8,7 +8,6 @@
 // finished CSI or SS3 token up here whole; what is not here is no key.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -344,26 +343,19 @@ constexpr std::size_t FormCount() {
 
 }  // namespace key_table_detail
 
-// Every form of `kRows`, sorted by bytes.
+// Every form of `kRows`, in the rows' order.
 template <const auto& kRows>
 constexpr auto WriteOutKeys() {
   std::array<KeyTable::Entry, key_table_detail::FormCount<kRows>()> keys{};
   std::size_t at = 0;
   for (const KeyRow& row : kRows) key_table_detail::WriteForms(row, keys, at);
-  std::sort(keys.begin(), keys.end(), [](const KeyTable::Entry& a, const KeyTable::Entry& b) { return a.bytes() < b.bytes(); });
   return keys;
 }
 
-// Whether rows that make the same bytes all mean the same key.
-template <std::size_t N>
-constexpr bool OneMeaningEach(const std::array<KeyTable::Entry, N>& keys) {
-  for (std::size_t i = 1; i < N; ++i) {
-    const KeyTable::Entry& a = keys[i - 1];
-    const KeyTable::Entry& b = keys[i];
-    if (a.bytes() == b.bytes() && (a.key != b.key || a.modifiers != b.modifiers)) return false;
-  }
-  return true;
-}
+// Sorts keys by their bytes, as KeyTable::Find reads them; once, when a
+// table is first used (a compiler's constant evaluation would run out of
+// steps on it).
+void SortByBytes(std::span<KeyTable::Entry> keys);
 
 // The tokens that are no key, as terminals send them.
 inline constexpr std::string_view kStringIntroducers = "P]_^X";
