@@ -1,7 +1,7 @@
-// Bytes a terminal sends that are no key press never answer: mouse reports,
-// which another program may have left turned on, in every encoding and at
-// every column, and replies to another program's queries arriving late. A
-// string never ended still lets F10 end adq.
+// Mouse reports, which another program may have left turned on, never
+// answer, in any encoding at any column; a string never ended (a reply to
+// another program's query, cut short) still lets F10 end adq. The replies
+// themselves are among the ignored keys (adq_ignored_keys_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,46 +95,6 @@ INSTANTIATE_TEST_SUITE_P(Encodings, AdqMouseReports,
                                            MouseForm{"Urxvt", MouseEncoding::kUrxvt},
                                            MouseForm{"Sgr", MouseEncoding::kSgr}),
                          [](const ::testing::TestParamInfo<MouseForm>& info) { return std::string(info.param.name); });
-
-struct Reply {
-  const char* name;
-  const char* bytes;
-};
-
-// Replies terminals send, with answers' letters in them.
-const Reply kReplies[] = {
-    {"DCS, a setting", "\x1bP1$r0;1m\x1b\\"},
-    {"DCS, the terminal's version", "\x1bP>|XTerm(388) yes\x1b\\"},
-    {"OSC, a colour, ended by BEL", "\x1b]11;rgb:ffff/ffff/ffff\a"},
-    {"OSC, the clipboard", "\x1b]52;c;WWVzIG5vIHk=\x1b\\"},
-    {"APC, kitty's graphics", "\x1b_Gi=31;OK\x1b\\"},
-    {"PM", "\x1b^Yes, no\x1b\\"},
-    {"SOS", "\x1bXNny\r\x1b\\"},
-    {"a mode", "\x1b[?2004;2$y"},
-    {"an ANSI mode", "\x1b[4;1$y"},
-    {"the cursor's position", "\x1b[12;40R"},
-    {"the device's attributes", "\x1b[?64;1;2;6;22c\x1b[>41;388;0c"},
-    {"focus in and out", "\x1b[I\x1b[O"},
-    {"the window's size", "\x1b[8;25;80t"},
-};
-
-TEST(AdqReplies, LeaveThePageAndTheCountAsTheyAre) {
-  AdqSession adq;
-  ASSERT_TRUE(adq.Answer(Opening("Y")));
-  PtyTerminal& terminal = adq.terminal();
-  const ScreenSnapshot before = terminal.Snapshot();
-  for (const Reply& reply : kReplies) {
-    SCOPED_TRACE(reply.name);
-    ASSERT_TRUE(terminal.Send(reply.bytes));
-    ASSERT_TRUE(terminal.WaitForInputRead()) << terminal.Dump();
-    terminal.Pump();
-    EXPECT_EQ(PageDifferences(before, terminal.Snapshot()), "") << terminal.Dump();
-    ASSERT_TRUE(terminal.Running());
-  }
-  ASSERT_TRUE(adq.Answer("N"));
-  ASSERT_TRUE(terminal.Send(kF10));
-  EXPECT_EQ(terminal.WaitForExit(), ChildExit::Status(0)) << terminal.Dump();
-}
 
 struct UnendedString {
   const char* name;

@@ -107,19 +107,27 @@ const Stall kStalls[] = {
     {"EndingOnF10", kF10},
 };
 
+// adq on a criterion, the terminal taking no output from then on, and the
+// stall's keys typed: adq held up by the terminal.
+::testing::AssertionResult Stalled(AdqSession& adq, const Stall& stall) {
+  if (auto shown = adq.Answer(Opening("Y")); !shown) return shown;
+  PtyTerminal& terminal = adq.terminal();
+  terminal.StopOutput();
+  if (stall.keys.empty()) return ::testing::AssertionSuccess();
+  if (!terminal.Send(stall.keys) || !terminal.WaitForInputRead()) {
+    return ::testing::AssertionFailure() << "the keys were not read";
+  }
+  if (!WaitUntilHeldUp(terminal)) return ::testing::AssertionFailure() << "not held up by the terminal";
+  return ::testing::AssertionSuccess();
+}
+
 class AdqTerminatedWhileStalled : public ::testing::TestWithParam<std::tuple<Stall, int>> {};
 
 TEST_P(AdqTerminatedWhileStalled, EndsByTheSignalWithTheLineDisciplineBack) {
   const auto& [stall, signal] = GetParam();
   AdqSession adq;
-  ASSERT_TRUE(adq.Answer(Opening("Y")));
+  ASSERT_TRUE(Stalled(adq, stall));
   PtyTerminal& terminal = adq.terminal();
-  terminal.StopOutput();
-  if (!stall.keys.empty()) {
-    ASSERT_TRUE(terminal.Send(stall.keys));
-    ASSERT_TRUE(terminal.WaitForInputRead());
-    ASSERT_TRUE(WaitUntilHeldUp(terminal));
-  }
   terminal.Kill(signal);
   // Bounded: a program that waits for the terminal never ends here.
   EXPECT_EQ(terminal.WaitForExit(), ChildExit::Signal(signal)) << "still running with output stopped";
@@ -143,14 +151,8 @@ class AdqTerminatedWhileBrieflyStalled : public ::testing::TestWithParam<std::tu
 TEST_P(AdqTerminatedWhileBrieflyStalled, RestoresTheTerminalWholeAndEndsByTheSignal) {
   const auto& [stall, signal] = GetParam();
   AdqSession adq;
-  ASSERT_TRUE(adq.Answer(Opening("Y")));
+  ASSERT_TRUE(Stalled(adq, stall));
   PtyTerminal& terminal = adq.terminal();
-  terminal.StopOutput();
-  if (!stall.keys.empty()) {
-    ASSERT_TRUE(terminal.Send(stall.keys));
-    ASSERT_TRUE(terminal.WaitForInputRead());
-    ASSERT_TRUE(WaitUntilHeldUp(terminal));
-  }
   terminal.Kill(signal);
   ASSERT_TRUE(WaitUntilHeldUpOrEnded(terminal));
   // The stall itself: the terminal takes nothing for this long, then all.
