@@ -18,7 +18,8 @@
 // decoder gives must be exactly those the grammar reads in the same bytes
 // at the same times: none lost, none invented, in order. Besides: every key
 // is one character or character 0 and a code, and the bytes held back stay
-// bounded and are all settled in the end.
+// bounded and are all settled in the end, and a read gives at most one key
+// more than it has bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -70,8 +71,11 @@ std::vector<Key> Decode(const Arrivals& in) {
   for (const std::size_t end : in.read_ends) {
     if (end == from) continue;
     const auto now = start + milliseconds(in.at_ms[from]);
+    const std::size_t keys_before = keys.size();
     if (const auto deadline = decoder.Deadline(); deadline && *deadline <= now) decoder.Expire(now, keys);
     decoder.Feed(std::string_view(in.bytes).substr(from, end - from), now, keys);
+    // The terminal reads one byte fewer than it has room for keys.
+    Check(keys.size() - keys_before <= end - from + 1, "more keys than bytes read, and one");
     Check(decoder.PendingBytes() <= kMostPendingBytes, "too many bytes held back");
     from = end;
   }

@@ -29,31 +29,25 @@ constexpr std::array<KeyRow, N - 1> WithoutRow(const KeyRow (&rows)[N], std::str
 // 1: ESC [ 21 ; 1 ~ taken as F10 (xterm's modifier parameter 1, which no
 // terminal sends, read as no modifier).
 constexpr auto kRowsWithParameterOne = WithRow(kKeyRows, {"\x1b[21;1~", PcKey::kF10, kPcNone});
-constinit auto keys_with_parameter_one = WriteOutKeys<kRowsWithParameterOne>();
+constexpr auto kKeysWithParameterOne = WriteOutKeys<kRowsWithParameterOne>();
 // 2: rxvt's Shift+F10, ESC [ 34 ~, lost (and its modifier forms with it).
 constexpr auto kRowsWithoutRxvtShiftF10 = WithoutRow(kKeyRows, "\x1b[34~");
-constinit auto keys_without_rxvt_shift_f10 = WriteOutKeys<kRowsWithoutRxvtShiftF10>();
+constexpr auto kKeysWithoutRxvtShiftF10 = WriteOutKeys<kRowsWithoutRxvtShiftF10>();
 
 }  // namespace
 
 const KeyTable& KeyTableWithFault(int fault) {
   const KeyTable& terminal = TerminalKeyTable();
-  static const bool sorted = [] {
-    SortByBytes(keys_with_parameter_one);
-    SortByBytes(keys_without_rxvt_shift_f10);
-    return true;
-  }();
   static const KeyTable tables[kPlantedFaults + 1] = {
       terminal,
-      {keys_with_parameter_one, kStringIntroducers, kBelEndedStrings, kMouseReport},
-      {keys_without_rxvt_shift_f10, kStringIntroducers, kBelEndedStrings, kMouseReport},
+      {kKeysWithParameterOne, kStringIntroducers, kBelEndedStrings, kMouseReport},
+      {kKeysWithoutRxvtShiftF10, kStringIntroducers, kBelEndedStrings, kMouseReport},
       // 3: SOS, ESC X, not taken for a string: Alt+X, and its text typed.
       {terminal.keys, "P]_^", kBelEndedStrings, kMouseReport},
       // 4: no mouse reports: ESC [ M is SCO's F1 at once, and the report's
       // three values typed.
       {terminal.keys, kStringIntroducers, kBelEndedStrings, ""},
   };
-  (void)sorted;
   return tables[fault];
 }
 

@@ -6,7 +6,7 @@
 // the key table, key_table.h, an ESC in front adding Alt), and tokens that
 // are never a key, whatever bytes they hold:
 // - strings (DCS, OSC, APC, PM, SOS), to the ESC that ends them (or BEL for
-//   OSC); their bytes are counted past, never kept;
+//   OSC); their bytes are scanned past, never kept, however many;
 // - mouse reports in the X10 and normal tracking form, ESC [ M and three
 //   values, a byte each, or in the UTF-8 form (1005) one character each;
 //   with no byte after it in time, ESC [ M is the SCO console's F1. The

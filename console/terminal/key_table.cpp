@@ -3,11 +3,17 @@
 #include <algorithm>
 
 namespace adq {
+namespace {
 
-void SortByBytes(std::span<KeyTable::Entry> keys) {
-  std::sort(keys.begin(), keys.end(),
-            [](const KeyTable::Entry& a, const KeyTable::Entry& b) { return a.bytes() < b.bytes(); });
-}
+constexpr bool ByBytes(const KeyTable::Entry& a, const KeyTable::Entry& b) { return a.bytes() < b.bytes(); }
+
+constexpr auto kKeys = WriteOutKeys<kKeyRows>();
+static_assert(std::is_sorted(kKeys.begin(), kKeys.end(), ByBytes), "not in the order Find reads");
+static_assert(OneMeaningEach(kKeys), "two rows give the same bytes different keys");
+
+constexpr KeyTable kTerminalKeyTable{kKeys, kStringIntroducers, kBelEndedStrings, kMouseReport};
+
+}  // namespace
 
 const KeyTable::Entry* KeyTable::Find(std::string_view bytes) const {
   const auto it = std::lower_bound(keys.begin(), keys.end(), bytes,
@@ -15,13 +21,6 @@ const KeyTable::Entry* KeyTable::Find(std::string_view bytes) const {
   return it != keys.end() && it->bytes() == bytes ? &*it : nullptr;
 }
 
-const KeyTable& TerminalKeyTable() {
-  static constinit auto keys = WriteOutKeys<kKeyRows>();
-  static const KeyTable table = [] {
-    SortByBytes(keys);
-    return KeyTable{keys, kStringIntroducers, kBelEndedStrings, kMouseReport};
-  }();
-  return table;
-}
+const KeyTable& TerminalKeyTable() { return kTerminalKeyTable; }
 
 }  // namespace adq

@@ -341,21 +341,77 @@ constexpr std::size_t FormCount() {
   return count;
 }
 
+// A key's bytes as two numbers that order as std::string_view orders the
+// bytes (no key holds a 0 byte, so the zeros after the bytes sort first).
+struct SortKey {
+  std::uint64_t high = 0;
+  std::uint32_t low = 0;
+  constexpr bool operator<(const SortKey& other) const {
+    return high != other.high ? high < other.high : low < other.low;
+  }
+};
+
+constexpr SortKey SortKeyOf(const KeyTable::Entry& entry) {
+  SortKey key;
+  const char* text = entry.text.data();
+  for (std::size_t i = 0; i < 8; ++i) key.high = key.high << 8 | static_cast<unsigned char>(text[i]);
+  for (std::size_t i = 8; i < KeyTable::Entry::kMostBytes; ++i) {
+    key.low = key.low << 8 | static_cast<unsigned char>(text[i]);
+  }
+  return key;
+}
+
+// `keys` sorted by their bytes: a merge sort of their places on plain
+// numbers, which a compiler's constant evaluation gets through where
+// std::sort runs out of steps.
+template <std::size_t N>
+constexpr std::array<KeyTable::Entry, N> SortedByBytes(const std::array<KeyTable::Entry, N>& keys) {
+  static_assert(KeyTable::Entry::kMostBytes == 12 && N < 65536);
+  SortKey sort_keys[N] = {};
+  std::uint16_t places[2][N] = {};
+  for (std::size_t i = 0; i < N; ++i) {
+    sort_keys[i] = SortKeyOf(keys[i]);
+    places[0][i] = static_cast<std::uint16_t>(i);
+  }
+  int from = 0;
+  for (std::size_t width = 1; width < N; width *= 2, from = 1 - from) {
+    const std::uint16_t* in = places[from];
+    std::uint16_t* out = places[1 - from];
+    for (std::size_t left = 0; left < N; left += 2 * width) {
+      const std::size_t middle = left + width < N ? left + width : N;
+      const std::size_t right = left + 2 * width < N ? left + 2 * width : N;
+      std::size_t i = left, j = middle, at = left;
+      while (i < middle && j < right) out[at++] = sort_keys[in[j]] < sort_keys[in[i]] ? in[j++] : in[i++];
+      while (i < middle) out[at++] = in[i++];
+      while (j < right) out[at++] = in[j++];
+    }
+  }
+  std::array<KeyTable::Entry, N> sorted{};
+  for (std::size_t i = 0; i < N; ++i) sorted[i] = keys[places[from][i]];
+  return sorted;
+}
+
 }  // namespace key_table_detail
 
-// Every form of `kRows`, in the rows' order.
+// Every form of `kRows`, sorted by bytes.
 template <const auto& kRows>
 constexpr auto WriteOutKeys() {
   std::array<KeyTable::Entry, key_table_detail::FormCount<kRows>()> keys{};
   std::size_t at = 0;
   for (const KeyRow& row : kRows) key_table_detail::WriteForms(row, keys, at);
-  return keys;
+  return key_table_detail::SortedByBytes(keys);
 }
 
-// Sorts keys by their bytes, as KeyTable::Find reads them; once, when a
-// table is first used (a compiler's constant evaluation would run out of
-// steps on it).
-void SortByBytes(std::span<KeyTable::Entry> keys);
+// Whether rows that make the same bytes all mean the same key.
+template <std::size_t N>
+constexpr bool OneMeaningEach(const std::array<KeyTable::Entry, N>& keys) {
+  for (std::size_t i = 1; i < N; ++i) {
+    const KeyTable::Entry& a = keys[i - 1];
+    const KeyTable::Entry& b = keys[i];
+    if (a.bytes() == b.bytes() && (a.key != b.key || a.modifiers != b.modifiers)) return false;
+  }
+  return true;
+}
 
 // The tokens that are no key, as terminals send them.
 inline constexpr std::string_view kStringIntroducers = "P]_^X";

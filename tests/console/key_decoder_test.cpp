@@ -348,19 +348,6 @@ TEST(KeyDecoderTable, ByteByByteWithinTheTimeoutDecodesAsOneRead) {
   }
 }
 
-// Two rows giving the same bytes different keys would leave the key to the
-// order the table happens to be sorted in.
-TEST(KeyTable, NoTwoRowsGiveOneSequenceTwoKeys) {
-  const auto keys = TerminalKeyTable().keys;
-  ASSERT_FALSE(keys.empty());
-  for (std::size_t i = 1; i < keys.size(); ++i) {
-    const KeyTable::Entry& a = keys[i - 1];
-    const KeyTable::Entry& b = keys[i];
-    if (a.bytes() != b.bytes()) continue;
-    EXPECT_TRUE(a.key == b.key && a.modifiers == b.modifiers) << Shown(a.bytes());
-  }
-}
-
 bool AnyAbortKey(const Keys& keys) { return std::any_of(keys.begin(), keys.end(), IsAbortKey); }
 
 TEST(KeyDecoderAbort, OnlyTheF10FormsGiveAnAbortKey) {
