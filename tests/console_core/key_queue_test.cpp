@@ -76,12 +76,12 @@ INSTANTIATE_TEST_SUITE_P(Bursts, KeyQueueBurst,
                                            Burst{"TrappedF10Last", 3, true}),
                          [](const ::testing::TestParamInfo<Burst>& info) { return std::string(info.param.name); });
 
-// A platform with keys always waiting, which records, for every time the
-// core takes input, how many keys the core then held and how many it asked
+// A platform with keys always waiting, which records each request the core
+// makes for input: how many keys the core then held, and how many it asked
 // for.
 class EndlessKeys : public ConsoleCore {
  public:
-  struct Take {
+  struct Request {
     std::size_t waiting;
     std::size_t most;
   };
@@ -91,12 +91,12 @@ class EndlessKeys : public ConsoleCore {
     if (!key.empty()) ++polled_;
     return key;
   }
-  const std::vector<Take>& takes() const { return takes_; }
+  const std::vector<Request>& requests() const { return requests_; }
 
  private:
   void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override {
     // Every key taken and not yet polled waits in the core's queue.
-    takes_.push_back({given_ - polled_, most});
+    requests_.push_back({given_ - polled_, most});
     for (std::size_t i = 0; i < most; ++i, ++given_) keys.push_back(BurstKey(static_cast<int>(given_)));
   }
   void ShowPage() override {}
@@ -105,7 +105,7 @@ class EndlessKeys : public ConsoleCore {
 
   std::size_t given_ = 0;
   std::size_t polled_ = 0;
-  std::vector<Take> takes_;
+  std::vector<Request> requests_;
 };
 
 // Taking input only while the queue is at most half full, and as much as
@@ -120,16 +120,16 @@ TEST(KeyQueue, InputIsTakenOnlyWhileTheQueueIsAtMostHalfFull) {
     ASSERT_FALSE(console.Poll().empty());
   }
   std::size_t most_waiting = 0;
-  for (const EndlessKeys::Take& take : console.takes()) {
-    most_waiting = std::max(most_waiting, take.waiting);
-    ASSERT_LE(take.waiting, kCapacity / 2) << "input taken with " << take.waiting << " keys queued";
-    ASSERT_EQ(take.most, kCapacity - take.waiting) << "asked for other than the room left";
+  for (const EndlessKeys::Request& request : console.requests()) {
+    most_waiting = std::max(most_waiting, request.waiting);
+    ASSERT_LE(request.waiting, kCapacity / 2) << "input taken with " << request.waiting << " keys queued";
+    ASSERT_EQ(request.most, kCapacity - request.waiting) << "asked for other than the room left";
   }
-  // The rule was put to the test: the queue filled past half between takes.
+  // The rule was put to the test: the queue filled past half between requests.
   EXPECT_EQ(most_waiting, kCapacity / 2);
-  // After the first, each take fills the queue from half to full: half a
-  // queue of polls between two takes at least.
-  EXPECT_LE(console.takes().size(), 2 + kPolls / (kCapacity / 2)) << "input taken more often than the rule lets it";
+  // After the first, each request fills the queue from half to full: half
+  // a queue of polls between two requests at least.
+  EXPECT_LE(console.requests().size(), 2 + kPolls / (kCapacity / 2)) << "input taken more often than the rule lets it";
 }
 
 }  // namespace
