@@ -5,15 +5,21 @@
 // in pieces whose sizes and the time before each come from a control byte in
 // front of it. Odd: the rest picks pieces the grammar names (answers, F10 in
 // all its forms, other sequences, over-long and unfinished ones, lone
-// Escapes with and without a gap, Alt and a character, UTF-8), each split
+// Escapes with and without a gap, Alt and a character, UTF-8, mouse reports
+// in every encoding, strings of every kind, reports), each split
 // into reads at random, with gaps at random between them.
+//
+// The decoder reads keys with the terminal's table, or in the builds that
+// prove the grammar finds faults, one with a fault planted
+// (ADQ_PLANTED_FAULT, planted_faults.h).
 //
 // Every input is fed three ways: as the mode has it (pieces and gaps), whole
 // in one read, and a byte per read; each time the answers and F10s the
 // decoder gives must be exactly those the grammar reads in the same bytes
 // at the same times: none lost, none invented, in order. Besides: every key
 // is one character or character 0 and a code, and the bytes held back stay
-// bounded and are all settled in the end.
+// bounded and are all settled in the end, and a read gives at most one key
+// more than it has bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +31,7 @@
 #include "console/terminal/key_decoder.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/key_grammar.h"
+#include "fuzz/planted_faults.h"
 
 namespace {
 
@@ -57,15 +64,18 @@ struct Arrivals {
 // Feeds the reads to a decoder at their times, settling whatever is due
 // before each read as the console's wait does, and everything in the end.
 std::vector<Key> Decode(const Arrivals& in) {
-  KeyDecoder decoder;
+  KeyDecoder decoder(adq::fuzz::KeyTableWithFault(ADQ_PLANTED_FAULT));
   std::vector<Key> keys;
   const Clock::time_point start{};
   std::size_t from = 0;
   for (const std::size_t end : in.read_ends) {
     if (end == from) continue;
     const auto now = start + milliseconds(in.at_ms[from]);
+    const std::size_t keys_before = keys.size();
     if (const auto deadline = decoder.Deadline(); deadline && *deadline <= now) decoder.Expire(now, keys);
     decoder.Feed(std::string_view(in.bytes).substr(from, end - from), now, keys);
+    // The terminal reads one byte fewer than it has room for keys.
+    Check(keys.size() - keys_before <= end - from + 1, "more keys than bytes read, and one");
     Check(decoder.PendingBytes() <= kMostPendingBytes, "too many bytes held back");
     from = end;
   }
@@ -116,14 +126,84 @@ std::string Parameters(Reader& r, int count) {
 
 // F10 in the forms terminals send, and their near misses.
 std::string F10Form(Reader& r) {
-  static constexpr std::string_view kForms[] = {"[21~", "[34~", "[21$", "[21^", "[21@", "[34^", "[V",   "[h",
-                                                "[t",   "[_",   "[34$", "[34@", "[21;", "[34;", "[021~", "O21~"};
+  static constexpr std::string_view kForms[] = {"[21~", "[34~",  "[21$", "[21^", "[21@", "[34^", "[V",   "[h",
+                                                "[t",   "[_",    "[34$", "[34@", "[21;", "[34;", "[021~", "O21~",
+                                                "OY",   "[233z", "[233;", "O1;5Y", "[Y",  "[1;2Y"};
   std::string s = r.Next() % 4 == 0 ? "\x1b\x1b" : "\x1b";
   const std::string_view form = kForms[r.Next() % std::size(kForms)];
   s += form;
   // xterm's modifier parameter, 0 to 19, and the final byte after it.
-  if (form.back() == ';') s += std::to_string(r.Next() % 20) + r.Pick("~~~$^@");
+  if (form.back() == ';') s += std::to_string(r.Next() % 20) + r.Pick("~~~z$^@");
   return s;
+}
+
+// A byte of a report or string's text: often an answer's letter, which must
+// not leak.
+char TextByte(Reader& r) {
+  switch (r.Next() % 4) {
+    case 0: return r.Pick("YyNn\r");
+    case 1: return r.Byte(0x20, 0x7e);
+    case 2: return r.Byte(0x80, 0xff);
+    default: return r.Byte(0x00, 0x1f);
+  }
+}
+
+// The UTF-8 form of a mouse report's value (1005): one byte below 128, two
+// from there.
+std::string Utf8Value(int value) {
+  if (value < 0x80) return std::string(1, static_cast<char>(value));
+  return {static_cast<char>(0xC0 | (value >> 6)), static_cast<char>(0x80 | (value & 0x3F))};
+}
+
+// A mouse report in one of the encodings terminals send, at times cut short.
+std::string MouseReport(Reader& r) {
+  const auto value = [&r] { return r.Next() % 2 ? static_cast<int>(r.Pick("YyNn")) : r.Range(0x20, 0xff); };
+  std::string s = "\x1b[";
+  switch (r.Next() % 4) {
+    case 0:  // X10 and normal tracking: three bytes
+      s += 'M';
+      for (int i = 0; i < 3; ++i) s += static_cast<char>(value());
+      break;
+    case 1:  // UTF-8 (1005)
+      s += 'M';
+      for (int i = 0; i < 3; ++i) s += Utf8Value(r.Next() % 2 ? value() : 32 + (r.Next() << 8 | r.Next()) % 2016);
+      break;
+    case 2:  // urxvt (1015)
+      s += std::to_string(value()) + ";" + std::to_string(r.Range(1, 300)) + ";" + std::to_string(r.Range(1, 300)) + "M";
+      break;
+    default:  // SGR (1006)
+      s += "<" + std::to_string(r.Range(0, 127)) + ";" + std::to_string(r.Range(1, 300)) + ";" +
+           std::to_string(r.Range(1, 300)) + r.Pick("Mm");
+      break;
+  }
+  if (r.Next() % 4 == 0) s.resize(s.size() - 1 - r.Next() % 3);  // cut short
+  return s;
+}
+
+// A DCS, OSC, APC, PM or SOS string: its text, then ST, BEL, the next key,
+// or nothing.
+std::string String(Reader& r) {
+  std::string s = r.Next() % 4 == 0 ? "\x1b\x1b" : "\x1b";
+  s += r.Pick("P]_^X");
+  for (int i = r.Range(0, 12); i > 0; --i) {
+    const char c = TextByte(r);
+    if (c != '\x1b') s += c;
+  }
+  switch (r.Next() % 4) {
+    case 0: s += "\x1b\\"; break;
+    case 1: s += '\a'; break;
+    case 2: s += F10Form(r); break;
+    default: break;  // unterminated; the gap after it decides
+  }
+  return s;
+}
+
+// Replies terminals send to queries: no keys.
+std::string Report(Reader& r) {
+  static constexpr std::string_view kReports[] = {"\x1b[?2004;2$y", "\x1b[4;1$y", "\x1b[12;40R", "\x1b[?64;1;2c",
+                                                  "\x1b[>41;388;0c", "\x1b[I",     "\x1b[O",     "\x1b[8;25;80t",
+                                                  "\x1b[21$y",      "\x1b[?1;2$"};
+  return std::string(kReports[r.Next() % std::size(kReports)]);
 }
 
 std::string Sequence(Reader& r, int most_parameters) {
@@ -171,7 +251,7 @@ Arrivals StructuredInput(const std::uint8_t* data, std::size_t size) {
   long now = 0;
   while (r.More()) {
     std::string piece;
-    switch (r.Next() % 9) {
+    switch (r.Next() % 12) {
       case 0: piece = std::string(1, r.Pick(kAnswers)); break;
       case 1: piece = std::string(1, r.Byte(0x00, 0x7f)); break;
       case 2: piece = F10Form(r); break;
@@ -180,6 +260,9 @@ Arrivals StructuredInput(const std::uint8_t* data, std::size_t size) {
       case 5: piece = Unfinished(r); break;
       case 6: piece = "\x1b"; break;  // a lone Escape; the gap after it decides
       case 7: piece = std::string("\x1b") + r.Byte(0x20, 0x7e); break;
+      case 8: piece = MouseReport(r); break;
+      case 9: piece = String(r); break;
+      case 10: piece = Report(r); break;
       default: piece = Utf8(r); break;
     }
     // The piece arrives in reads split anywhere, a few ms apart at most.

@@ -8,6 +8,7 @@ namespace {
 using Byte = unsigned char;
 
 constexpr Byte kEsc = 0x1b;
+constexpr Byte kBel = 0x07;
 constexpr long kSettleMs = 50;   // a pending token settles after this gap
 constexpr std::size_t kMostHeld = 32;  // a sequence longer before its final byte is no key
 
@@ -16,6 +17,10 @@ bool IsParameter(Byte b) { return b >= 0x30 && b <= 0x3f; }
 bool IsIntermediate(Byte b) { return b >= 0x20 && b <= 0x2f; }
 bool IsFinal(Byte b) { return b >= 0x40 && b <= 0x7e; }
 bool IsContinuation(Byte b) { return b >= 0x80 && b <= 0xbf; }
+bool IsStringIntroducer(Byte b) { return b == 'P' || b == ']' || b == '_' || b == '^' || b == 'X'; }
+bool IsNumber(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
 int Continuations(Byte lead) {
   if (lead >= 0xc2 && lead <= 0xdf) return 1;
   if (lead >= 0xe0 && lead <= 0xef) return 2;
@@ -40,7 +45,7 @@ std::optional<int> XtermModifiers(std::string_view text) {
 }
 
 // The F10 forms: CSI body final, with an Alt ESC in front or not.
-std::optional<int> F10Modifiers(std::string_view body, Byte final) {
+std::optional<int> CsiF10Modifiers(std::string_view body, Byte final) {
   if (body == "21") {
     if (final == '~') return 0;
     if (final == '$') return kShift;
@@ -52,12 +57,23 @@ std::optional<int> F10Modifiers(std::string_view body, Byte final) {
     if (final == '^') return kCtrl | kShift;
   }
   if (body.substr(0, 3) == "21;" && final == '~') return XtermModifiers(body.substr(3));
+  if (body.substr(0, 3) == "34;" && final == '~') {
+    if (const auto modifiers = XtermModifiers(body.substr(3))) return *modifiers | kShift;
+  }
+  if (body == "233" && final == 'z') return 0;
+  if (body.substr(0, 4) == "233;" && final == 'z') return XtermModifiers(body.substr(4));
   if (body.empty()) {
     if (final == 'V') return 0;
     if (final == 'h') return kShift;
     if (final == 't') return kCtrl;
     if (final == '_') return kCtrl | kShift;
   }
+  return std::nullopt;
+}
+
+// SS3 body final.
+std::optional<int> Ss3F10Modifiers(std::string_view body, Byte final) {
+  if (body.empty() && final == 'Y') return 0;
   return std::nullopt;
 }
 
@@ -110,6 +126,7 @@ class Reader {
     const Byte intro = At(i_);
     if (intro >= 0x80) return;  // the ESCs are dropped; the byte starts anew
     ++i_;
+    if (IsStringIntroducer(intro)) return String(intro == ']');
     if (intro != '[' && intro != 'O') return;  // Alt and a character: no answer
     if (intro == '[' && Continues(i_) && At(i_) == '[') {
       // The Linux console's F1-F5: one more byte, A-E, or the token is dropped.
@@ -117,24 +134,48 @@ class Reader {
       if (Continues(i_) && At(i_) >= 'A' && At(i_) <= 'E') ++i_;
       return;
     }
+    if (intro == '[' && Continues(i_) && At(i_) == 'M') {
+      ++i_;
+      return MouseReport();
+    }
     const std::size_t body = i_;
-    bool intermediates = false;
     for (; Continues(i_); ++i_) {
       const Byte c = At(i_);
-      const bool final = IsFinal(c) || (intro == '[' && c == '$' && !intermediates);
+      const std::string_view parameters = bytes_.substr(body, i_ - body);
+      const bool final = IsFinal(c) || (intro == '[' && c == '$' && IsNumber(parameters));
       if (final) {
         const std::size_t held = i_ - start;
-        const std::string_view parameters = bytes_.substr(body, i_ - body);
         ++i_;
-        if (intro != '[' || intermediates || held > kMostHeld) return;
-        if (const auto modifiers = F10Modifiers(parameters, c)) keys_.push_back(F10Key(*modifiers | (alt ? kAlt : 0)));
+        if (held > kMostHeld) return;
+        const auto modifiers = intro == '[' ? CsiF10Modifiers(parameters, c) : Ss3F10Modifiers(parameters, c);
+        if (modifiers) keys_.push_back(F10Key(*modifiers | (alt ? kAlt : 0)));
         return;
       }
-      if (IsParameter(c) || (intro == '[' && IsIntermediate(c))) {
-        intermediates = intermediates || IsIntermediate(c);
-        continue;
-      }
+      if (IsParameter(c) || (intro == '[' && IsIntermediate(c))) continue;
       return;  // cut short: dropped, and the byte starts anew
+    }
+  }
+
+  // A string's bytes, to the ESC that ends it (which starts the next token)
+  // or, where a BEL ends it too, a BEL (which is its own); or to a gap.
+  void String(bool bel_ends) {
+    for (; Continues(i_); ++i_) {
+      if (At(i_) == kEsc) return;
+      if (bel_ends && At(i_) == kBel) {
+        ++i_;
+        return;
+      }
+    }
+  }
+
+  // Three values after ESC [ M, each a byte from 0x20 or a two-byte UTF-8
+  // character; a byte below 0x20 cuts the report, and starts anew.
+  void MouseReport() {
+    for (int values = 0; values < 3 && Continues(i_); ++values) {
+      const Byte value = At(i_);
+      if (value < 0x20) return;
+      ++i_;
+      if (value >= 0xc2 && value <= 0xdf && Continues(i_) && IsContinuation(At(i_))) ++i_;
     }
   }
 

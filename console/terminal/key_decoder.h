@@ -1,5 +1,20 @@
-// Turns the bytes a terminal sends for key presses into keys in PollKey's
-// form: one character, or character 0 and a PC scan code.
+// Turns the bytes a terminal sends into keys in PollKey's form: one
+// character, or character 0 and a PC scan code.
+//
+// The input is cut into tokens: a plain byte, a UTF-8 character, ESC and a
+// character (Alt and that key), CSI and SS3 sequences (looked up whole in
+// the key table, key_table.h, an ESC in front adding Alt), and tokens that
+// are never a key, whatever bytes they hold:
+// - strings (DCS, OSC, APC, PM, SOS), to the ESC that ends them (or BEL for
+//   OSC); their bytes are scanned past, never kept, however many;
+// - mouse reports in the X10 and normal tracking form, ESC [ M and three
+//   values, a byte each, or in the UTF-8 form (1005) one character each;
+//   with no byte after it in time, ESC [ M is the SCO console's F1. The
+//   urxvt (1015) and SGR (1006) forms are CSI sequences no key has.
+// A token waits for its next byte for kEscapeTimeout at most; then it is
+// settled (a lone ESC is the Escape key) or dropped. A byte that cannot go
+// on in a token cuts it short: the token is dropped and the byte begins
+// the next one.
 #pragma once
 
 #include <chrono>
@@ -10,15 +25,18 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/terminal/key_table.h"
 
 namespace adq {
 
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
-  // How long an Escape waits for the rest of a sequence before it counts as
-  // the Escape key itself.
+  // How long a token waits for its next byte; an Escape followed by nothing
+  // for this long is the Escape key itself.
   static constexpr std::chrono::milliseconds kEscapeTimeout{50};
+
+  explicit KeyDecoder(const KeyTable& table = TerminalKeyTable()) : table_(&table) {}
 
   // Adds bytes read at `now`; every key they complete is appended to `keys`.
   void Feed(std::string_view bytes, Clock::time_point now, std::vector<Key>& keys);
@@ -33,35 +51,54 @@ class KeyDecoder {
   std::size_t PendingBytes() const;
 
  private:
-  // What the bytes held so far begin.
-  enum class State : std::uint8_t {
-    kGround,        // nothing
-    kEscape,        // ESC
-    kEscapeEscape,  // ESC ESC: Alt+Escape, or Alt in front of a sequence
-    kCsi,           // ESC [ (after an optional ESC)
-    kCsiBracket,    // ESC [ [, the Linux console's F1-F5
-    kSs3,           // ESC O
-    kUtf8,          // a multi-byte character
+  // The token the bytes so far begin.
+  enum class Token : std::uint8_t {
+    kNone,
+    kEscape,          // ESC, or ESC ESC
+    kCsi,             // ESC [ and its parameters
+    kLinuxFunction,   // ESC [ [, the Linux console's F1-F5
+    kSs3,             // ESC O and its parameters
+    kMouseReport,     // ESC [ M and the values so far
+    kString,          // DCS, OSC, APC, PM or SOS
+    kUtf8,            // a multi-byte character
   };
 
-  // Takes one byte. False when the byte cuts the pending token short: the
-  // token is dropped and the byte must be read again from kGround.
-  bool Take(unsigned char byte, std::vector<Key>& keys);
-  bool TakeAfterEscape(unsigned char byte, std::vector<Key>& keys);
-  bool TakeCsi(unsigned char byte, std::vector<Key>& keys);
-  bool TakeSs3(unsigned char byte, std::vector<Key>& keys);
-  void Enter(State state, unsigned char byte);
-  void Hold(unsigned char byte);
-  std::string_view Parameters() const;
-  void Reset();
+  // Reads one byte of the token. False when the byte cuts the token short:
+  // the token is dropped and the byte must be read again, as the first of
+  // the next.
+  bool Read(unsigned char byte, std::vector<Key>& keys);
+  bool ReadFirst(unsigned char byte, std::vector<Key>& keys);
+  bool ReadAfterEscape(unsigned char byte, std::vector<Key>& keys);
+  bool ReadCsi(unsigned char byte, std::vector<Key>& keys);
+  bool ReadLinuxFunction(unsigned char byte, std::vector<Key>& keys);
+  bool ReadSs3(unsigned char byte, std::vector<Key>& keys);
+  bool ReadMouseReport(unsigned char byte, std::vector<Key>& keys);
+  bool ReadString(unsigned char byte);
+  bool ReadUtf8(unsigned char byte);
 
-  State state_ = State::kGround;
-  std::string pending_;         // the token's bytes, at most kMostHeldBytes
-  std::size_t body_start_ = 0;  // where a sequence's parameters begin
-  bool alt_ = false;            // an ESC came in front of the sequence
-  bool intermediates_ = false;  // a CSI's intermediate bytes have begun
-  bool overflowed_ = false;     // too long to be a key: scanned, not kept
-  int utf8_missing_ = 0;        // continuation bytes still to come
+  void Begin(Token token, unsigned char byte);
+  void Hold(unsigned char byte);
+  // The held bytes without the ESC that stands for Alt.
+  std::string_view Sequence() const;
+  // Appends the key of the table's row for `bytes`; false when no row has
+  // them.
+  bool AppendTableKey(std::string_view bytes, std::vector<Key>& keys) const;
+  // The sequence ends with `final`: its key, if it has one, and the token
+  // is over.
+  void FinishSequence(unsigned char final, std::vector<Key>& keys);
+  // A mouse report with no value yet is the SCO console's key.
+  void SettleMouseReport(std::vector<Key>& keys);
+  void EndToken();
+
+  const KeyTable* table_;
+  Token token_ = Token::kNone;
+  std::string pending_;      // the token's bytes, at most kMostHeldBytes
+  bool alt_ = false;         // an ESC came in front of the sequence
+  bool overflowed_ = false;  // too long to be a key: scanned, not kept
+  bool digits_only_ = true;  // a CSI's parameters so far, kept or not, are digits
+  bool bel_ends_ = false;    // the string is one a BEL ends too
+  int bytes_missing_ = 0;    // a UTF-8 character's continuation bytes, or a mouse report's values, to come
+  bool value_lead_ = false;  // a mouse report's value began with a UTF-8 lead byte
   Clock::time_point last_byte_at_{};
 };
 

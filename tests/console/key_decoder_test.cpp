@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace adq {
@@ -75,10 +76,38 @@ std::vector<Case> AbortCases() {
       {"\x1b[h", {kShiftF10}},
       {"\x1b[t", {kCtrlF10}},
       {"\x1b[_", {kCtrlF10}},  // Ctrl+Shift
+      // PuTTY's "VT100+" function keys, Alt as an ESC in front.
+      {"\x1bOY", {kF10}},
+      {"\x1b\x1bOY", {kAltF10}},
+      // Sun function keys (the Sun console, xterm -sf), with xterm's modifiers.
+      {"\x1b[233z", {kF10}},
+      {"\x1b[233;2z", {kShiftF10}},
+      {"\x1b[233;3z", {kAltF10}},
+      {"\x1b[233;5z", {kCtrlF10}},
+      {"\x1b[233;16z", {kCtrlF10}},  // Meta+Ctrl+Alt+Shift
+      {"\x1b\x1b[233z", {kAltF10}},
+      // F20, Shift+F10, with xterm's modifiers (vt420pc, vt510pc, xterm's
+      // VT220 keyboard): the Shift stays.
+      {"\x1b[34;2~", {kShiftF10}},
+      {"\x1b[34;3~", {kAltF10}},   // Alt+Shift
+      {"\x1b[34;5~", {kCtrlF10}},  // Ctrl+Shift
+      {"\x1b[34;9~", {kAltF10}},
       // Among other keys.
       {"y\x1b[21~n", {"y", kF10, "n"}},
       {"\x1b[21\x1b[21~", {kF10}},  // a cut-off sequence, then a whole one
       {"\x1b[99~\x1b[21~", {kF10}},
+      // After reports that are no keys: whole, cut short, never ended.
+      {"\x1b[M !!\x1b[21~", {kF10}},
+      {"\x1b[M \x1b[21~", {kF10}},                    // a mouse report cut short
+      {"\x1b[M\x1b[21~", {ScanKey(59), kF10}},       // SCO's F1, then F10
+      {"\x1b[?2004;2$y\x1b[21~", {kF10}},
+      {"\x1bP1$r0m\x1b\\\x1b[21~", {kF10}},
+      {"\x1bP1$r0m\x1b[21~", {kF10}},                  // a string never ended
+      {"\x1b]11;rgb:0/0/0\x1b[21~", {kF10}},
+      {"\x1b]11;rgb:0/0/0\a\x1b[21~", {kF10}},
+      {"\x1b_Gi=1;OK\x1b[21~", {kF10}},
+      {"\x1b^note\x1b[21~", {kF10}},
+      {"\x1bXnote\x1b[21~", {kF10}},
   };
 }
 
@@ -176,12 +205,11 @@ std::vector<Case> OtherCases() {
       {Csi("99~") + "y", {"y"}},
       {Csi("1;200X") + "y", {"y"}},
       {Csi("?1;2c") + "y", {"y"}},
-      {Csi("<0;1;1M") + Csi("<0;1;1m") + "n", {"n"}},  // mouse report
       {Csi("200~") + "hi" + Csi("201~"), {"h", "i"}},  // bracketed paste
       {Csi(std::string(100, '1') + ";" + std::string(100, '2') + "~") + "y", {"y"}},
       {Csi("21;1~") + Csi("21;17~") + Csi("021~") + Csi("21;02~") + Csi("21;2;3~") + "y", {"y"}},
       {Csi("21 ~") + Csi("21;2$") + Csi("21;5^") + "y", {"y"}},
-      {Csi("34;2~") + Csi("34$") + Csi("34@") + "y", {"y"}},  // not what rxvt sends
+      {Csi("34$") + Csi("34@") + Csi("34;1~") + "y", {"y"}},  // not what rxvt sends
       {Csi("1;5V") + Csi("2A") + Csi("E") + "y", {"y"}},
       {Ss3("z") + Ss3("99P") + Ss3("1;1P") + "y", {"y"}},
       {Esc(Csi("99~")) + "y", {"y"}},
@@ -195,6 +223,52 @@ std::vector<Case> OtherCases() {
       {Csi("[") + Csi("A"), {F(72)}},
       {Csi("2\x7f"), {"\x7f"}},
       {Csi("2") + "\xc3\xa9" "y", {"y"}},
+
+      // Mouse reports, whatever their bytes, are no keys; the key after one
+      // counts. X10 and normal tracking: ESC [ M and three bytes, 32 and the
+      // button, the column, the row (Y is column 57, y 89, N 46, n 78).
+      {Csi("M") + " Y!" + "n", {"n"}},
+      {Csi("M") + "#y!" + Csi("M") + " N5" + Csi("M") + "#n5", {}},
+      {Csi("M") + "`YY" + Csi("M") + "ayn" + "y", {"y"}},  // the wheel
+      {Csi("M") + "Y\x7fN" + "\r", {"\r"}},
+      {Csi("M") + " \xb6!" + "y", {"y"}},               // column 150
+      {Csi("M") + " \xc8!" + "y", {"y"}},               // column 168, a byte that could begin UTF-8
+      {Csi("M") + " !\xff" + "n", {"n"}},
+      {Esc(Csi("M")) + " Y!" + "n", {"n"}},
+      // ... in the UTF-8 form (1005): one character each, two bytes past 95.
+      {Csi("M") + " \xc2\x80!" + "y", {"y"}},           // column 96
+      {Csi("M") + "\xc2\x80\xc3\xbfY" + "n", {"n"}},
+      {Csi("M") + " Y\xdf\xbf" + "y", {"y"}},
+      // ... urxvt's (1015) and SGR (1006): CSI sequences of numbers.
+      {Csi("32;57;10M") + Csi("35;89;1M") + "y", {"y"}},
+      {Csi("<0;57;10M") + Csi("<0;57;10m") + Csi("<64;89;46M") + "n", {"n"}},
+      // ... cut short by a control byte, which counts on its own.
+      {Csi("M") + " Y" + "\r", {"\r"}},
+      {Csi("M") + " \xc3" + "\r", {"\r"}},
+
+      // Strings, to their ST (ESC \) or, for OSC, BEL: no key, whatever
+      // they hold; the key after one counts.
+      {Esc("P1$r0;1m") + Esc("\\") + "y", {"y"}},          // DCS: a setting's report
+      {Esc("P>|XTerm(388) yes") + Esc("\\") + "n", {"n"}},  // DCS: a version
+      {Esc("Py\ay\rn") + Esc("\\") + "N", {"N"}},            // BEL and CR inside a DCS
+      {Esc("]11;rgb:ffff/ffff/ffff\a") + "n", {"n"}},       // OSC: a colour
+      {Esc("]52;c;WWVzIG5vdA==") + Esc("\\") + "Y", {"Y"}},  // OSC: the clipboard
+      {Esc("]0;y\rn\a") + "y", {"y"}},
+      {Esc("_Gi=31;OK") + Esc("\\") + "y", {"y"}},          // APC: kitty's graphics
+      {Esc("^Yes, no") + Esc("\\") + "n", {"n"}},           // PM
+      {Esc("XNny\r") + Esc("\\") + "y", {"y"}},            // SOS
+      {Esc(Esc("Py")) + Esc("\\") + "n", {"n"}},
+      {Esc("P\xc3\xa9y") + Esc("\\") + "n", {"n"}},
+      // ... cut short by an ESC, which begins the next token.
+      {Esc("Pyes") + Esc("n"), {F(49)}},
+      {Esc("]11;y") + Csi("A") + "y", {F(72), "y"}},
+
+      // Other reports: a mode (DECRPM), the cursor, the device, focus, the
+      // window's size, the keyboard's flags.
+      {Csi("?2004;2$y") + Csi("4;1$y") + "n", {"n"}},
+      {Csi("12;40R") + Csi("?64;1;2;6;22c") + Csi(">41;388;0c") + "y", {"y"}},
+      {Csi("I") + Csi("8;25;80t") + Csi("?0u") + "y", {"y"}},
+      {Csi("O"), {F(61)}},  // focus out: SCO's F3, an ignored key
   };
 }
 
@@ -374,7 +448,8 @@ TEST_F(KeyDecoderTimeout, SequenceCutOffByTheTimeoutIsDroppedAndTheRestCountsOnI
 TEST_F(KeyDecoderTimeout, CutOffTokensAreDroppedAtTheDeadline) {
   for (const std::string& bytes : {Csi(""), Csi("2"), Csi("21"), Csi("21;"), Ss3(""), Ss3("1;"), Esc(Csi("21")),
                                    Esc(Ss3("")), Csi("["), Esc(Csi("[")), std::string("\xe2\x82"),
-                                   std::string("\xf0"), Esc("\xc3")}) {
+                                   std::string("\xf0"), Esc("\xc3"), Csi("M") + " ", Csi("M") + " Y\xc3",
+                                   Esc("P"), Esc("]0;y"), Esc(Esc("_n")), Esc("^"), Esc("XY")}) {
     SCOPED_TRACE(Shown(bytes));
     KeyDecoder decoder;
     Keys keys;
@@ -398,14 +473,60 @@ TEST_F(KeyDecoderTimeout, CompleteInputLeavesNothingPending) {
   EXPECT_EQ(keys_, (Keys{"y", F(68), F(49)}));
 }
 
-TEST(KeyDecoderBounds, PendingBytesStayBoundedOnEndlessSequences) {
-  const std::string endless[] = {
-      Csi(std::string(10000, '1')),
-      Csi(std::string(10000, ';')),
-      Csi("1" + std::string(10000, ' ')),
-      Esc(Ss3(std::string(10000, '2'))),
+// Reads arriving at the times given, the wait loop's Expire before each,
+// then everything settled.
+struct TimedCase {
+  const char* name;
+  std::vector<std::pair<int, std::string>> reads;  // ms, bytes
+  Keys keys;
+};
+
+TEST_F(KeyDecoderTimeout, ReportsAndStringsKeepTogetherWithinTheTimeoutAndEndAtIt) {
+  const TimedCase cases[] = {
+      {"SCO's F1 typed alone is a key, the letter after it counts", {{0, Csi("M")}, {100, "y"}}, {F(59), "y"}},
+      {"SCO's F1 with a letter typed soon after is still a mouse report", {{0, Csi("M")}, {30, "y"}}, {}},
+      {"a mouse report trickling in is one report",
+       {{0, Csi("M")}, {10, " "}, {20, "Y"}, {30, "!"}, {40, "n"}},
+       {"n"}},
+      {"a mouse report in UTF-8 trickling in", {{0, Csi("M") + " \xc3"}, {40, "\xbf"}, {80, "!"}, {90, "y"}}, {"y"}},
+      {"a mouse report cut short by the timeout is dropped", {{0, Csi("M") + " Y"}, {60, "n"}}, {"n"}},
+      {"a string with no byte for the timeout is abandoned", {{0, Esc("P1$r")}, {60, "y"}}, {"y"}},
+      {"a string trickling in stays one string",
+       {{0, Esc("]11;")}, {40, "y"}, {80, "n"}, {120, "Y"}, {160, "\a"}, {170, "n"}},
+       {"n"}},
+      {"an ST after the timeout: the string was abandoned, the ESC is the Escape key",
+       {{0, Esc("Py")}, {60, "\x1b"}, {120, "\\"}},
+       {kEscapeKey, "\\"}},
+      {"an F10 after a string abandoned", {{0, Esc("_y")}, {200, Csi("21~")}}, {kF10}},
   };
-  for (const std::string& bytes : endless) {
+  for (const TimedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    Keys keys;
+    int last = 0;
+    for (const auto& [ms, bytes] : c.reads) {
+      decoder.Expire(At(ms), keys);
+      decoder.Feed(bytes, At(ms), keys);
+      last = ms;
+    }
+    decoder.Expire(At(last + 1000), keys);
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(decoder.PendingBytes(), 0u);
+  }
+}
+
+TEST(KeyDecoderBounds, PendingBytesStayBoundedOnEndlessSequences) {
+  // Each endless token, then what ends it and a key.
+  const std::pair<std::string, std::string> endless[] = {
+      {Csi(std::string(10000, '1')), "~y"},
+      {Csi(std::string(10000, ';')), "~y"},
+      {Csi("1" + std::string(10000, ' ')), "~y"},
+      {Esc(Ss3(std::string(10000, '2'))), "~y"},
+      {Esc("P" + std::string(1 << 20, 'y')), Esc("\\") + "y"},
+      {Esc("]0;" + std::string(1 << 20, 'n')), "\ay"},
+      {Esc("X" + std::string(1 << 20, '\xc3')), Esc("\\") + "y"},
+  };
+  for (const auto& [bytes, end] : endless) {
     SCOPED_TRACE(Shown(bytes.substr(0, 8)));
     for (std::size_t piece : {bytes.size(), std::size_t{1}, std::size_t{7}}) {
       KeyDecoder decoder;
@@ -416,7 +537,7 @@ TEST(KeyDecoderBounds, PendingBytesStayBoundedOnEndlessSequences) {
         most = std::max(most, decoder.PendingBytes());
       }
       EXPECT_LE(most, 64u);
-      decoder.Feed("~y", At(0), keys);  // the end of the junk, then a key
+      decoder.Feed(end, At(0), keys);
       EXPECT_EQ(keys, Keys{"y"});
       EXPECT_EQ(decoder.PendingBytes(), 0u);
     }

@@ -33,6 +33,38 @@ TEST(ConsoleCorePage, WritingTheLastCellNeitherScrollsNorWraps) {
   EXPECT_EQ(console.At(1, 4).character, ' ');
 }
 
+// A text crossing column 80 is cut there on every row: the cells of the row
+// below stay as they were, and nothing before the text changes.
+TEST(ConsoleCorePage, TextCrossingColumn80StopsThereOnEveryRow) {
+  struct Crossing {
+    int row;
+    int column;
+    std::string text;
+    std::string row_end;  // what columns 71 to 80 then hold
+  };
+  const Crossing crossings[] = {
+      {1, 75, "abcdefghij", "    abcdef"},
+      {12, 79, "xyz", "        xy"},
+      {13, 80, "pq", "         p"},
+      {24, 71, "0123456789ABC", "0123456789"},
+  };
+  for (const Crossing& c : crossings) {
+    SCOPED_TRACE("row " + std::to_string(c.row) + ", column " + std::to_string(c.column));
+    MemoryConsole console;
+    console.SetColor(kLightGrey, kBlue);
+    console.ClearScreen();
+    console.SetColor(kYellow, kBlue);
+    console.MoveCursor(c.row, c.column);
+    console.PutText(c.text);
+    EXPECT_EQ(console.RowText(c.row).substr(70), c.row_end);
+    EXPECT_EQ(console.At(c.row, 80).foreground, kYellow);
+    EXPECT_EQ(console.RowText(c.row).substr(0, 70), std::string(70, ' '));
+    const int below = c.row + 1;
+    EXPECT_EQ(console.RowText(below), std::string(80, ' ')) << "written into row " << below;
+    EXPECT_EQ(console.At(below, 1), (MemoryConsole::Cell{' ', kLightGrey, kBlue})) << "written into row " << below;
+  }
+}
+
 TEST(ConsoleCorePage, ClearScreenUsesTheCurrentColoursAndHidesTheCursor) {
   MemoryConsole console;
   EXPECT_TRUE(console.CursorVisible());

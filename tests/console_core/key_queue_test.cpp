@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -74,6 +75,62 @@ INSTANTIATE_TEST_SUITE_P(Bursts, KeyQueueBurst,
                          ::testing::Values(Burst{"PollsOnly", 0, false}, Burst{"DrawsBetweenPolls", 40, false},
                                            Burst{"TrappedF10Last", 3, true}),
                          [](const ::testing::TestParamInfo<Burst>& info) { return std::string(info.param.name); });
+
+// A platform with keys always waiting, which records each request the core
+// makes for input: how many keys the core then held, and how many it asked
+// for.
+class EndlessKeys : public ConsoleCore {
+ public:
+  struct Request {
+    std::size_t waiting;
+    std::size_t most;
+  };
+
+  Key Poll() {
+    Key key = PollKey();
+    if (!key.empty()) ++polled_;
+    return key;
+  }
+  const std::vector<Request>& requests() const { return requests_; }
+
+ private:
+  void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override {
+    // Every key taken and not yet polled waits in the core's queue.
+    requests_.push_back({given_ - polled_, most});
+    for (std::size_t i = 0; i < most; ++i, ++given_) keys.push_back(BurstKey(static_cast<int>(given_)));
+  }
+  void ShowPage() override {}
+  void WaitForInput() override {}
+  [[noreturn]] void End() override { std::abort(); }
+
+  std::size_t given_ = 0;
+  std::size_t polled_ = 0;
+  std::vector<Request> requests_;
+};
+
+// Taking input only while the queue is at most half full, and as much as
+// fits then, keeps the platform's reads few and large: a terminal reads a
+// buffer's worth at a time, not a byte whenever one key has left the queue.
+TEST(KeyQueue, InputIsTakenOnlyWhileTheQueueIsAtMostHalfFull) {
+  constexpr std::size_t kCapacity = ConsoleCore::kKeyQueueCapacity;
+  constexpr int kPolls = 1000;
+  EndlessKeys console;
+  for (int poll = 0; poll < kPolls; ++poll) {
+    for (int draw = 0; draw < 3; ++draw) console.PutText("x");  // each looks for input
+    ASSERT_FALSE(console.Poll().empty());
+  }
+  std::size_t most_waiting = 0;
+  for (const EndlessKeys::Request& request : console.requests()) {
+    most_waiting = std::max(most_waiting, request.waiting);
+    ASSERT_LE(request.waiting, kCapacity / 2) << "input taken with " << request.waiting << " keys queued";
+    ASSERT_EQ(request.most, kCapacity - request.waiting) << "asked for other than the room left";
+  }
+  // The rule was put to the test: the queue filled past half between requests.
+  EXPECT_EQ(most_waiting, kCapacity / 2);
+  // After the first, each request fills the queue from half to full: half
+  // a queue of polls between two requests at least.
+  EXPECT_LE(console.requests().size(), 2 + kPolls / (kCapacity / 2)) << "input taken more often than the rule lets it";
+}
 
 }  // namespace
 }  // namespace adq

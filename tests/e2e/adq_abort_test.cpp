@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(Terminals, AdqF10Forms,
                                            F10Form{"Sco", "\x1b[V"},
                                            F10Form{"ScoShift", "\x1b[h"},
                                            F10Form{"ScoCtrl", "\x1b[t"},
-                                           F10Form{"ScoCtrlShift", "\x1b[_"}),
+                                           F10Form{"ScoCtrlShift", "\x1b[_"},
+                                           F10Form{"PuttyVt100Plus", "\x1bOY"},
+                                           F10Form{"Sun", "\x1b[233z"},
+                                           F10Form{"SunCtrl", "\x1b[233;5z"},
+                                           F10Form{"Vt420pcCtrlShift", "\x1b[34;5~"}),
                          [](const ::testing::TestParamInfo<F10Form>& info) { return std::string(info.param.name); });
 
 struct AbortPage {

@@ -1,5 +1,6 @@
 // Keys that are not answers change nothing: not the page, not the count, and
-// Ctrl+C, Ctrl+Z and Ctrl+\ do not stop the program.
+// Ctrl+C, Ctrl+Z and Ctrl+\ do not stop the program. Nor do a terminal's
+// replies to another program's queries, answers' letters in them or not.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +24,20 @@ const std::vector<IgnoredKey> kIgnoredKeys = {
     {"Ctrl+C", "\x03"},     {"Ctrl+Z", "\x1a"},       {"Ctrl+\\", "\x1c"},      {"e acute", "\xc3\xa9"},
     {"unknown CSI", "\x1b[99~"}, {"Alt+y", "\x1by"},  {"Alt+n", "\x1bn"},       {"Tab", "\t"},
     {"Backspace", "\x7f"},
+    // Replies.
+    {"DCS, a setting", "\x1bP1$r0;1m\x1b\\"},
+    {"DCS, the terminal's version", "\x1bP>|XTerm(388) yes\x1b\\"},
+    {"OSC, a colour, ended by BEL", "\x1b]11;rgb:ffff/ffff/ffff\a"},
+    {"OSC, the clipboard", "\x1b]52;c;WWVzIG5vIHk=\x1b\\"},
+    {"APC, kitty's graphics", "\x1b_Gi=31;OK\x1b\\"},
+    {"PM", "\x1b^Yes, no\x1b\\"},
+    {"SOS", "\x1bXNny\r\x1b\\"},
+    {"a mode", "\x1b[?2004;2$y"},
+    {"an ANSI mode", "\x1b[4;1$y"},
+    {"the cursor's position", "\x1b[12;40R"},
+    {"the device's attributes", "\x1b[?64;1;2;6;22c\x1b[>41;388;0c"},
+    {"focus in and out", "\x1b[I\x1b[O"},
+    {"the window's size", "\x1b[8;25;80t"},
 };
 
 TEST(AdqIgnoredKeys, LeaveThePageAndTheCountAsTheyAre) {

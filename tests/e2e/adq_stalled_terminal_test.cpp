@@ -1,7 +1,8 @@
 // A terminal that takes no output (flow control, a stuck connection) while
 // adq ends. A crash in the ending still gets the restore to the terminal,
 // once, when it takes output again; a termination signal ends adq while the
-// terminal still takes nothing, with the line discipline given back.
+// terminal still takes nothing, with the line discipline given back, and a
+// stall that clears within the signal's grace still gets the whole restore.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -23,6 +24,19 @@ constexpr char kCursorShown[] = "\x1b[?25h";
 bool WaitUntilHeldUp(PtyTerminal& terminal) {
   const auto deadline = PtyTerminal::Clock::now() + PtyTerminal::kDefaultTimeout;
   while (PtyTerminal::Clock::now() < deadline) {
+    const long call = terminal.SleepingInSystemCall();
+    if (call >= 0 && call != SYS_poll) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// After a termination signal: until adq waits for the terminal to take its
+// output, or has ended.
+bool WaitUntilHeldUpOrEnded(PtyTerminal& terminal) {
+  const auto deadline = PtyTerminal::Clock::now() + PtyTerminal::kDefaultTimeout;
+  while (PtyTerminal::Clock::now() < deadline) {
+    if (!terminal.Running()) return true;
     const long call = terminal.SleepingInSystemCall();
     if (call >= 0 && call != SYS_poll) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -85,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Crashes, AdqCrashWhileEnding,
 struct Stall {
   const char* name;
   std::string keys;
+  friend void PrintTo(const Stall& value, std::ostream* out) { *out << value.name; }
 };
 const Stall kStalls[] = {
     {"WaitingForAKey", ""},  // only the restore is left to write
@@ -92,19 +107,27 @@ const Stall kStalls[] = {
     {"EndingOnF10", kF10},
 };
 
+// adq on a criterion, the terminal taking no output from then on, and the
+// stall's keys typed: adq held up by the terminal.
+::testing::AssertionResult Stalled(AdqSession& adq, const Stall& stall) {
+  if (auto shown = adq.Answer(Opening("Y")); !shown) return shown;
+  PtyTerminal& terminal = adq.terminal();
+  terminal.StopOutput();
+  if (stall.keys.empty()) return ::testing::AssertionSuccess();
+  if (!terminal.Send(stall.keys) || !terminal.WaitForInputRead()) {
+    return ::testing::AssertionFailure() << "the keys were not read";
+  }
+  if (!WaitUntilHeldUp(terminal)) return ::testing::AssertionFailure() << "not held up by the terminal";
+  return ::testing::AssertionSuccess();
+}
+
 class AdqTerminatedWhileStalled : public ::testing::TestWithParam<std::tuple<Stall, int>> {};
 
 TEST_P(AdqTerminatedWhileStalled, EndsByTheSignalWithTheLineDisciplineBack) {
   const auto& [stall, signal] = GetParam();
   AdqSession adq;
-  ASSERT_TRUE(adq.Answer(Opening("Y")));
+  ASSERT_TRUE(Stalled(adq, stall));
   PtyTerminal& terminal = adq.terminal();
-  terminal.StopOutput();
-  if (!stall.keys.empty()) {
-    ASSERT_TRUE(terminal.Send(stall.keys));
-    ASSERT_TRUE(terminal.WaitForInputRead());
-    ASSERT_TRUE(WaitUntilHeldUp(terminal));
-  }
   terminal.Kill(signal);
   // Bounded: a program that waits for the terminal never ends here.
   EXPECT_EQ(terminal.WaitForExit(), ChildExit::Signal(signal)) << "still running with output stopped";
@@ -115,6 +138,37 @@ TEST_P(AdqTerminatedWhileStalled, EndsByTheSignalWithTheLineDisciplineBack) {
 INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedWhileStalled,
                          ::testing::Combine(::testing::ValuesIn(kStalls),
                                             ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT)),
+                         [](const ::testing::TestParamInfo<std::tuple<Stall, int>>& info) {
+                           return std::string(std::get<0>(info.param).name) + SignalName(std::get<1>(info.param));
+                         });
+
+// Well within the half second a termination signal gives a stalled
+// terminal, and long enough that the signal comes while nothing is taken.
+constexpr std::chrono::milliseconds kBriefStall{100};
+
+class AdqTerminatedWhileBrieflyStalled : public ::testing::TestWithParam<std::tuple<Stall, int>> {};
+
+TEST_P(AdqTerminatedWhileBrieflyStalled, RestoresTheTerminalWholeAndEndsByTheSignal) {
+  const auto& [stall, signal] = GetParam();
+  AdqSession adq;
+  ASSERT_TRUE(Stalled(adq, stall));
+  PtyTerminal& terminal = adq.terminal();
+  terminal.Kill(signal);
+  ASSERT_TRUE(WaitUntilHeldUpOrEnded(terminal));
+  // The stall itself: the terminal takes nothing for this long, then all.
+  std::this_thread::sleep_for(kBriefStall);
+  terminal.ResumeOutput();
+
+  EXPECT_EQ(terminal.WaitForExit(), ChildExit::Signal(signal)) << terminal.Dump();
+  EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "");
+  EXPECT_TRUE(terminal.CursorState().visible) << "cursor left hidden" << terminal.Dump();
+  EXPECT_EQ(terminal.DecMode(kAutowrapMode), true) << "autowrap left off";
+  EXPECT_EQ(terminal.Pen(), ScreenCell{}) << "colours not reset";
+  EXPECT_EQ(Occurrences(terminal.ByteLog(), kCursorShown), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedWhileBrieflyStalled,
+                         ::testing::Combine(::testing::ValuesIn(kStalls), ::testing::Values(SIGTERM, SIGHUP)),
                          [](const ::testing::TestParamInfo<std::tuple<Stall, int>>& info) {
                            return std::string(std::get<0>(info.param).name) + SignalName(std::get<1>(info.param));
                          });
