@@ -109,7 +109,10 @@ try {
   for (const { name, viewport } of presentations) {
     const result = { name };
     for (const [which, url] of Object.entries(pages)) {
-      result[which] = { keys: await keyLatencies(browser, url, viewport), loads: await firstPages(browser, url, viewport) };
+      result[which] = {
+        keys: await keyLatencies(browser, url, viewport),
+        loads: await firstPages(browser, url, viewport),
+      };
     }
     results.push(result);
   }

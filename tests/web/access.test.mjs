@@ -72,7 +72,8 @@ describe('assistive technology', () => {
       const title = `${credits[2].replace(/║/g, '').trim()} ${credits[3].replace(/║/g, '').trim()}`;
       assert.deepEqual(nodes.filter((node) => node.role === 'heading').map((node) => [node.level, node.name]),
         [[1, title]]);
-      assert.deepEqual(nodes.filter((node) => ['main', 'region'].includes(node.role)).map((node) => [node.role, node.name]),
+      const landmarks = nodes.filter((node) => ['main', 'region'].includes(node.role));
+      assert.deepEqual(landmarks.map((node) => [node.role, node.name]),
         [['main', title], ['region', 'Questionnaire screen'], ['region', 'Keys']]);
       await page.close();
     }
@@ -97,9 +98,10 @@ describe('assistive technology', () => {
     for (const { keys, ignored = [], from, to, end, where } of cases) {
       const { page } = await open(shared.browser, shared.server.url);
       await press(page, [...keys, ...ignored]);
-      const rows = from ? expectedScreen(asPcKeys(keys)).rows.slice(from - 1, to) : [];
-      const expected = [...words(rows.join(' ').replace(/[═║╔╗╚╝]/g, ' ')), ...(end ? words(ended) : [])];
-      const [live, said] = await page.$eval('#spoken', (region) => [region.getAttribute('aria-live'), region.textContent]);
+      const screen = from ? expectedWords(expectedScreen(asPcKeys(keys)), { from, to }).words : [];
+      const expected = [...screen, ...(end ? words(ended) : [])];
+      const [live, said] = await page.$eval('#spoken',
+        (region) => [region.getAttribute('aria-live'), region.textContent]);
       assert.equal(live, 'polite');
       assert.deepEqual(words(said), expected, where);
       await page.close();
@@ -157,7 +159,7 @@ describe('the page itself', () => {
     const credits = expectedScreen([]).rows;
     assert.equal(title, `${credits[2].replace(/║/g, '').trim()} ${credits[3].replace(/║/g, '').trim()}`);
     // The title, then sentences the introduction says: a guide, not a diagnosis.
-    const introduction = words(expectedScreen(['Enter']).rows.join(' ').replace(/[═║╔╗╚╝]/g, ' ')).join(' ');
+    const introduction = expectedWords(expectedScreen(['Enter'])).words.join(' ');
     assert.ok(description.startsWith(`${title}. `), description);
     for (const sentence of description.slice(title.length + 2).split(/(?<=\.) /)) {
       assert.ok(introduction.includes(sentence), `"${sentence}" is not on the introduction`);

@@ -260,11 +260,12 @@ export function readWords(page) {
 
 const frameCharacters = /[═║╔╗╚╝]/g;
 
-// The same from an expected screen: its rows read one after another,
-// without the frame and blanks.
-export function expectedWords(screen) {
+// The same from an expected screen: its rows (`from` to `to`) read one after
+// another, without the frame and blanks.
+export function expectedWords(screen, { from = 1, to = screen.rows.length } = {}) {
   const out = { words: [], foreground: [], background: [] };
   screen.rows.forEach((row, r) => {
+    if (r + 1 < from || r + 1 > to) return;
     const text = row.replace(frameCharacters, ' ');
     for (const match of text.matchAll(/\S+/g)) {
       // Rows of box characters and ASCII: one UTF-16 unit per cell.

@@ -196,7 +196,8 @@ TEST(PageReflowTest, ReadsTheQuestionnairesScreens) {
   EXPECT_EQ(ReadAsBlocks(ScreenAfter({enter, enter})),
             (std::vector<std::string>{"^ " + Title(), "+1 [A.] " + after_marker(Joined(heading)),
                                       "+2 [1.] " + after_marker(Joined(criterion.first(2))),
-                                      "+1 > " + Joined(criterion.subspan(3)), "+2 = [Y]es, this is me! or [N]o, this is not me.",
+                                      "+1 > " + Joined(criterion.subspan(3)),
+                                      "+2 = [Y]es, this is me! or [N]o, this is not me.",
                                       "+1 [NOTE:] " + note_text, "_ [F10] to Abort"}));
   const std::vector<std::string> credits = ReadAsBlocks(ScreenAfter({}));
   ASSERT_EQ(credits.size(), 17u);

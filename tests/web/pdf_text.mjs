@@ -21,7 +21,9 @@ export function pdfText(buffer) {
     const cmap = stream(object(font).match(/\/ToUnicode (\d+) 0 R/)?.[1]);
     const text = (hex) => String.fromCharCode(...hex.match(/.{4}/g).map((unit) => parseInt(unit, 16)));
     for (const [, chars] of cmap.matchAll(/beginbfchar([\s\S]*?)endbfchar/g)) {
-      for (const [, code, to] of chars.matchAll(/<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>/g)) map.set(parseInt(code, 16), text(to));
+      for (const [, code, to] of chars.matchAll(/<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>/g)) {
+        map.set(parseInt(code, 16), text(to));
+      }
     }
     for (const [, ranges] of cmap.matchAll(/beginbfrange([\s\S]*?)endbfrange/g)) {
       for (const [, from, to, first] of ranges.matchAll(/<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>/g)) {
@@ -46,7 +48,9 @@ export function pdfText(buffer) {
       for (const code of hex.match(/.{4}/g) ?? []) text += font.get(parseInt(code, 16)) ?? '\ufffd';
       fills.add(fill);
     };
-    const operators = /\/(\S+)\s+[\d.]+\s+Tf|<([0-9A-Fa-f]*)>\s*Tj|\[([^\]]*)\]\s*TJ|([\d.]+) ([\d.]+) ([\d.]+) rg|([\d.]+) g\b/g;
+    // Tf, Tj, TJ, rg and g, as they come.
+    const operators = new RegExp(['\\/(\\S+)\\s+[\\d.]+\\s+Tf', '<([0-9A-Fa-f]*)>\\s*Tj', '\\[([^\\]]*)\\]\\s*TJ',
+      '([\\d.]+) ([\\d.]+) ([\\d.]+) rg', '([\\d.]+) g\\b'].join('|'), 'g');
     for (const [, reference] of contents) {
       for (const m of stream(reference).matchAll(operators)) {
         if (m[1] !== undefined) font = fonts.get(m[1]) ?? new Map();

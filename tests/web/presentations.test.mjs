@@ -4,12 +4,15 @@
 // zooming, loading, resizing, a run by touch, and printing.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { answers, asPcKeys, comparable, expectedScreen, expectedWords, open, press, readScreen, readWords, serve, settle,
-  sharedBrowser, shownPresentation, viewports, webDir } from './harness.mjs';
+import { answers, asPcKeys, comparable, engines, expectedScreen, expectedWords, open, press, readScreen, readWords,
+  serve, settle, sharedBrowser, shownPresentation, viewports, webDir } from './harness.mjs';
 import { pdfText } from './pdf_text.mjs';
 import { decodePng } from './png.mjs';
 
 const shared = sharedBrowser();
+// Firefox reads the words of the two presentations too, in windows of the
+// same sizes (it emulates no phone).
+const firefox = engines.includes('firefox') ? sharedBrowser('firefox') : null;
 
 // The in-memory console's screens by the keys typed, each asked for once.
 const screens = new Map();
@@ -33,11 +36,19 @@ async function assertWordsOf(page, keys, where) {
 describe('every screen of a whole run', () => {
   const presentations = { 'small phone': 'reflowed', 'phone upright': 'reflowed', 'phone on its side': 'reflowed',
     'laptop': 'grid' };
-  for (const [name, viewport] of Object.entries(viewports)) {
-    test(`${name}, ${viewport.width}x${viewport.height}: the ${presentations[name]} page's words in order, in their ` +
+  const tries = Object.entries(viewports).map(([name, viewport]) => ({ name, viewport, shared }));
+  if (firefox) {
+    for (const name of ['phone upright', 'laptop']) {
+      const { width, height } = viewports[name];
+      tries.push({ name: `Firefox, ${name}`, presentation: presentations[name], viewport: { width, height },
+        shared: firefox });
+    }
+  }
+  for (const { name, viewport, shared, presentation = presentations[name] } of tries) {
+    test(`${name}, ${viewport.width}x${viewport.height}: the ${presentation} page's words in order, in their ` +
         'colours, at 16px or more, never scrolling sideways', async () => {
       const { page, errors } = await open(shared.browser, shared.server.url, { viewport });
-      assert.equal(await shownPresentation(page), presentations[name]);
+      assert.equal(await shownPresentation(page), presentation);
       for (let typed = 0; typed <= run.length; ++typed) {
         if (typed) await press(page, [run[typed - 1]]);
         const where = `after ${typed} keys`;
@@ -123,10 +134,12 @@ describe('loading', () => {
       // Two frames on, the first page has been laid out and painted. Every
       // shift counts: the browser takes the window's sizing just before the
       // load for input, and would leave out what moved after it.
-      const shifts = await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
-        window.adqShifts.push(...window.adqObserver.takeRecords());
-        done(window.adqShifts.map((entry) => entry.value));
-      }))));
+      const shifts = await page.evaluate(() => new Promise((done) => {
+        requestAnimationFrame(() => requestAnimationFrame(() => {
+          window.adqShifts.push(...window.adqObserver.takeRecords());
+          done(window.adqShifts.map((entry) => entry.value));
+        }));
+      }));
       // The score a page should stay under is 0.1; this one moves nothing.
       assert.deepEqual(shifts, []);
       await page.close();
@@ -135,7 +148,7 @@ describe('loading', () => {
 });
 
 describe('resizing', () => {
-  test('from wide to narrow and back on a criterion keeps the screen, and a key typed meanwhile answers it', async () => {
+  test('from wide to narrow and back on a criterion keeps the screen; a key typed meanwhile answers it', async () => {
     const { page, errors } = await open(shared.browser, shared.server.url, { viewport: { width: 1366, height: 768 } });
     const keys = answers(1, 2);
     await press(page, keys);
@@ -159,7 +172,8 @@ describe('resizing', () => {
 describe('touch', () => {
   test('on a phone, taps alone take a whole run to its end, which disables the keys and puts "Start again" first',
       async () => {
-        const { page, errors } = await open(shared.browser, shared.server.url, { viewport: viewports['phone upright'] });
+        const { page, errors } = await open(shared.browser, shared.server.url,
+          { viewport: viewports['phone upright'] });
         for (const key of run) {
           await page.tap(`[data-key="${key}"]`);
           await settle(page);
