@@ -152,6 +152,12 @@ describe('the page itself', () => {
     });
   }
 
+  test('with both, the notice is not shown', async () => {
+    const { page } = await open(shared.browser, shared.server.url);
+    assert.equal(await page.$eval('#needs', (notice) => notice.checkVisibility()), false);
+    await page.close();
+  });
+
   test('the title and description say what the page is, in its own words', async () => {
     const html = await readFile(join(webDir, 'index.html'), 'utf8');
     const title = html.match(/<title>([^<]*)<\/title>/)?.[1];
