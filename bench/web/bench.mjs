@@ -1,25 +1,50 @@
 // Times adq's page in headless Chromium beside a baseline page that only
-// sets one span's text per key: from a key event to the grid updated for the
-// next criterion, and from navigation to the first page drawn. Prints a
-// Markdown table.
-import { join } from 'node:path';
+// sets one span's text per key, in both of the page's presentations: the
+// grid (a 1366x768 window) and the reflowed page (a phone, 390x844). From a
+// key event to the page updated for the next criterion and to that update
+// painted, and from navigation to the first page drawn and painted. Prints
+// Markdown tables.
 import { fileURLToPath } from 'node:url';
 import { answers, launch, serve, settle, webDir } from '../../tests/web/harness.mjs';
 
 const runs = Number(process.env.ADQ_BENCH_RUNS || 10);
 const loads = Number(process.env.ADQ_BENCH_LOADS || 20);
 
-// In the page before its script: each keydown's time stamp, and when the
-// page's DOM next changed after it (the grid's last row drawn: the mutation
-// observer runs once the program has drawn and gone back to waiting).
-function timeKeys() {
-  window.adqTimes = [];
+const presentations = [
+  { name: 'grid', viewport: { width: 1366, height: 768 } },
+  { name: 'reflowed', viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } },
+];
+
+// In the page before its script. A key's times run from the keydown's time
+// stamp to when the page's DOM next changed after it (a mutation observer,
+// run once the program has drawn and gone back to waiting), and to when the
+// frame showing that change had been painted: a message posted from the
+// next animation frame's callback arrives once that frame's style, layout
+// and paint are done. The first page's times run from navigation to the
+// first change made with the page's first-page mark set, and to its frame
+// painted.
+function timeThePage() {
+  window.adqTimes = { drawn: [], painted: [], firstDrawn: null, firstPainted: null };
+  const times = window.adqTimes;
   let pending = null;
+  const painted = new MessageChannel();
+  const afterPaint = (record) => requestAnimationFrame(() => {
+    painted.port1.onmessage = record;
+    painted.port2.postMessage(0);
+  });
   window.addEventListener('keydown', (event) => { pending = event.timeStamp; }, true);
   new MutationObserver(() => {
+    if (times.firstDrawn === null) {
+      if (!performance.getEntriesByName('adq-first-page').length) return;
+      times.firstDrawn = performance.now();
+      afterPaint(() => { times.firstPainted = performance.now(); });
+      return;
+    }
     if (pending === null) return;
-    window.adqTimes.push(performance.now() - pending);
+    const start = pending;
     pending = null;
+    times.drawn.push(performance.now() - start);
+    afterPaint(() => times.painted.push(performance.now() - start));
   }).observe(document, { subtree: true, childList: true, characterData: true });
 }
 
@@ -32,53 +57,89 @@ const percentile = (values, p) => {
   return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 };
 
-async function keyLatencies(browser, url) {
-  const all = [];
+async function newPage(browser, viewport) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(timeThePage);
+  return page;
+}
+
+async function keyLatencies(browser, url, viewport) {
+  const all = { drawn: [], painted: [] };
   for (let run = 0; run < runs; ++run) {
-    const page = await browser.newPage();
-    await page.evaluateOnNewDocument(timeKeys);
+    const page = await newPage(browser, viewport);
     await page.goto(url);
     await settle(page);
-    for (const key of answers(10)) {
+    await page.waitForFunction(() => window.adqTimes.firstPainted !== null);
+    for (const [i, key] of answers(10).entries()) {
       await page.keyboard.press(key);
       await settle(page);
+      // The next key only once this one's frame has been painted.
+      await page.waitForFunction((count) => window.adqTimes.painted.length >= count, {}, i + 1);
     }
     const times = await page.evaluate(() => window.adqTimes);
     // Keys 3 to 21 each bring the next criterion (2 to 20).
-    all.push(...times.slice(2, 21));
+    all.drawn.push(...times.drawn.slice(2, 21));
+    all.painted.push(...times.painted.slice(2, 21));
     await page.close();
   }
   return all;
 }
 
-async function firstPages(browser, url) {
-  const times = [];
-  const page = await browser.newPage();
+async function firstPages(browser, url, viewport) {
+  const all = { drawn: [], painted: [] };
+  const page = await newPage(browser, viewport);
   for (let load = 0; load < loads; ++load) {
     await page.goto(url);
     await settle(page);
-    times.push(await page.evaluate(() => performance.getEntriesByName('adq-first-page')[0].startTime));
+    await page.waitForFunction(() => window.adqTimes.firstPainted !== null);
+    const times = await page.evaluate(() => window.adqTimes);
+    all.drawn.push(times.firstDrawn);
+    all.painted.push(times.firstPainted);
   }
   await page.close();
-  return times;
+  return all;
 }
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const [browser, adq, baseline] = await Promise.all([launch(), serve(webDir), serve(here)]);
+const pages = { adq: adq.url, baseline: `${baseline.url}baseline.html` };
 try {
-  const adqKeys = await keyLatencies(browser, adq.url);
-  const baseKeys = await keyLatencies(browser, `${baseline.url}baseline.html`);
-  const adqLoads = await firstPages(browser, adq.url);
-  const baseLoads = await firstPages(browser, `${baseline.url}baseline.html`);
-  const ms = (value) => `${value.toFixed(2)} ms`;
-  console.log(`## Key to grid updated for the next criterion (${adqKeys.length} transitions, ${runs} runs)\n`);
-  console.log('| | adq | baseline (one span\'s text) | ratio |\n|---|---:|---:|---:|');
-  for (const [name, pick] of [['median', median], ['90th percentile', (v) => percentile(v, 0.9)]]) {
-    console.log(`| ${name} | ${ms(pick(adqKeys))} | ${ms(pick(baseKeys))} | ${(pick(adqKeys) / pick(baseKeys)).toFixed(2)} |`);
+  const results = [];
+  for (const { name, viewport } of presentations) {
+    const result = { name };
+    for (const [which, url] of Object.entries(pages)) {
+      result[which] = {
+        keys: await keyLatencies(browser, url, viewport),
+        loads: await firstPages(browser, url, viewport),
+      };
+    }
+    results.push(result);
   }
-  console.log(`\n## Navigation to first page drawn (median of ${loads})\n`);
-  console.log('| adq | baseline | ratio |\n|---:|---:|---:|');
-  console.log(`| ${ms(median(adqLoads))} | ${ms(median(baseLoads))} | ${(median(adqLoads) / median(baseLoads)).toFixed(2)} |`);
+  const ms = (value) => `${value.toFixed(2)} ms`;
+  const table = (title, rows) => {
+    console.log(`\n## ${title}\n`);
+    console.log(`| | ${results.map(({ name }) => `${name}: adq | baseline | ratio`).join(' | ')} |`);
+    console.log(`|---|${results.map(() => '---:|---:|---:').join('|')}|`);
+    for (const [label, pick] of rows) {
+      const cells = results.map((result) => {
+        const [mine, theirs] = [pick(result.adq), pick(result.baseline)];
+        return `${ms(mine)} | ${ms(theirs)} | ${(mine / theirs).toFixed(2)}`;
+      });
+      console.log(`| ${label} | ${cells.join(' | ')} |`);
+    }
+  };
+  const transitions = results[0].adq.keys.drawn.length;
+  table(`Key to the next criterion (${transitions} transitions, ${runs} runs)`, [
+    ['drawn, median', (r) => median(r.keys.drawn)],
+    ['drawn, 90th percentile', (r) => percentile(r.keys.drawn, 0.9)],
+    ['painted, median', (r) => median(r.keys.painted)],
+    ['painted, 90th percentile', (r) => percentile(r.keys.painted, 0.9)],
+  ]);
+  table(`Navigation to the first page (median of ${loads})`, [
+    ['drawn', (r) => median(r.loads.drawn)],
+    ['painted', (r) => median(r.loads.painted)],
+  ]);
 } finally {
   await browser.close();
   await adq.close();

@@ -1,9 +1,11 @@
 #include "console/browser/browser_console.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/browser/browser_keys.h"
+#include "console/browser/page_reflow.h"
 #include "console/cp437.h"
 
 // The page's side, in browser_library.js.
@@ -12,8 +14,10 @@ extern "C" {
 // `name` and returns 1 + its PcModifiers bits; 0 when none waits.
 int adq_take_key(char* name, int size);
 void adq_show_row(int row, const char16_t* text, const adq::BrowserRun* runs, int run_count);
-// After the rows of one showing: announces them.
-void adq_rows_shown();
+// After the rows of a showing that changed the page: the page as blocks, for
+// the reflowed presentation and the screen reader's announcement.
+void adq_show_reflow(const char16_t* text, const adq::ReflowBlock* blocks, int block_count,
+                     const adq::ReflowPiece* pieces, int frame_foreground, int frame_background);
 void adq_wait_for_key();
 void adq_end();
 }
@@ -37,6 +41,11 @@ BrowserLook LookOf(unsigned char character) {
 
 // Longer than any KeyboardEvent.key of one key ("AudioVolumeDown").
 constexpr int kKeyNameSize = 32;
+
+// The page's script reads these from the program's memory field by field.
+static_assert(sizeof(BrowserRun) == 4);
+static_assert(sizeof(ReflowPiece) == 4);
+static_assert(sizeof(ReflowBlock) == 6 && offsetof(ReflowBlock, piece_count) == 4);
 
 }  // namespace
 
@@ -74,25 +83,28 @@ void BrowserConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) 
 
 void BrowserConsole::ShowRows(int cursor_row, int cursor_column) {
   const Page& page = CurrentPage();
-  bool any = false;
+  bool changed = !shown_known_;
   for (int row = 1; row <= kScreenRows; ++row) {
     const PageCell* cells = &page.At(row, 1);
     const bool cursor_here = row == cursor_row || row == shown_cursor_row_;
-    if (shown_known_ && !cursor_here &&
-        std::memcmp(cells, &shown_.At(row, 1), sizeof(PageCell) * kScreenColumns) == 0) {
-      continue;
-    }
+    const bool same =
+        shown_known_ && std::memcmp(cells, &shown_.At(row, 1), sizeof(PageCell) * kScreenColumns) == 0;
+    if (same && !cursor_here) continue;
+    changed = changed || !same;
     for (int column = 0; column < kScreenColumns; ++column) {
       text_[static_cast<std::size_t>(column)] = static_cast<char16_t>(Cp437ToUnicode(cells[column].character));
     }
     runs_ = RowRuns(cells, row == cursor_row ? cursor_column : 0);
     adq_show_row(row, text_.data(), runs_.data(), static_cast<int>(runs_.size()));
-    any = true;
   }
   shown_ = page;
   shown_known_ = true;
   shown_cursor_row_ = cursor_row;
-  if (any) adq_rows_shown();
+  // A cursor shown at the end changes no words.
+  if (!changed) return;
+  ReflowPage(page, reflow_);
+  adq_show_reflow(reflow_.text.data(), reflow_.blocks.data(), static_cast<int>(reflow_.blocks.size()),
+                  reflow_.pieces.data(), reflow_.frame.foreground, reflow_.frame.background);
 }
 
 void BrowserConsole::ShowPage() { ShowRows(0, 0); }

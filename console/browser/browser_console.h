@@ -1,5 +1,7 @@
-// The console in a web page: the page of cells drawn as 25 rows of coloured
-// spans, keys taken from the page's keydown events. The page's side lives in
+// The console in a web page: the page of cells drawn twice, as 25 rows of
+// coloured spans (the grid) and read as blocks of text (page_reflow.h) for
+// windows too narrow for the grid; the style sheet shows one of them. Keys
+// are taken from the page's keydown events. The page's side lives in
 // browser_library.js; this side decides what to draw and which keys they are.
 #pragma once
 
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/browser/page_reflow.h"
 #include "console/console_core.h"
 
 namespace adq {
@@ -39,7 +42,8 @@ class BrowserConsole : public ConsoleCore {
 
  private:
   void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override;
-  // Redraws the rows that differ from what the page shows.
+  // Redraws the rows that differ from what the page shows, and the blocks
+  // when any did.
   void ShowPage() override;
   // Sleeps until a keydown resolves the page's promise.
   void WaitForInput() override;
@@ -54,6 +58,7 @@ class BrowserConsole : public ConsoleCore {
   int shown_cursor_row_ = 0;  // 0: none shown
   std::array<char16_t, kScreenColumns> text_{};
   std::vector<BrowserRun> runs_;
+  PageReflow reflow_;
 };
 
 }  // namespace adq

@@ -1,6 +1,7 @@
-// The page's side of the browser console: the grid of rows, the keydowns
-// queued for the program, the promise the program sleeps on, the touch keys
-// and the page's fit to the window. Linked with --js-library.
+// The page's side of the browser console: the grid of rows and the reflowed
+// blocks (the style sheet shows one of them), the keydowns queued for the
+// program, the promise the program sleeps on, the touch keys and what is said
+// to screen readers. Linked with --js-library.
 mergeInto(LibraryManager.library, {
   $AdqPage__postset: 'AdqPage.start();',
   $AdqPage: {
@@ -12,9 +13,16 @@ mergeInto(LibraryManager.library, {
     queue: [],
     resolveKey: null,
     ended: false,
-    shown: [],
     // Class names by BrowserLook, the cursor bit aside.
     looks: ['', ' box h', ' box v', ' box tl', ' box tr', ' box bl', ' box br'],
+    // Class names by ReflowKind.
+    kinds: ['top', 'bottom', 'centred', 'para'],
+    // The reflowed blocks shown, and their words: what is new on the next
+    // page is what is said.
+    blocks: [],
+    blockWords: [],
+    // What the live region said since the program last waited.
+    said: [],
 
     start: function() {
       AdqPage.screen = document.getElementById('screen');
@@ -23,21 +31,21 @@ mergeInto(LibraryManager.library, {
         AdqPage.rows.push(AdqPage.screen.appendChild(document.createElement('div')));
         AdqPage.rows[row].className = 'row';
       }
+      AdqPage.reflow = document.getElementById('reflow');
       AdqPage.spoken = document.getElementById('spoken');
+      AdqPage.buttons = document.querySelectorAll('#keys button');
       AdqPage.setState('busy');
       document.addEventListener('keydown', AdqPage.onKeyDown);
       // Shift+F10 and the menu key would open the browser's menu over the page.
       document.addEventListener('contextmenu', function(event) { event.preventDefault(); });
-      var buttons = document.querySelectorAll('#keys button');
-      for (var i = 0; i < buttons.length; ++i) {
+      for (var i = 0; i < AdqPage.buttons.length; ++i) {
         // Never focused, so that Enter typed afterwards is not also a click.
-        buttons[i].addEventListener('mousedown', function(event) { event.preventDefault(); });
-        buttons[i].addEventListener('click', AdqPage.onButton);
+        AdqPage.buttons[i].addEventListener('mousedown', function(event) { event.preventDefault(); });
+        AdqPage.buttons[i].addEventListener('click', AdqPage.onButton);
       }
       // Back or Forward may bring the page back from the cache as it was
       // left, answers and all: start afresh instead.
       window.addEventListener('pageshow', function(event) { if (event.persisted) location.reload(); });
-      window.addEventListener('resize', AdqPage.fit);
     },
 
     // The grid's data-state: "waiting" for a key with none queued, "busy",
@@ -76,6 +84,7 @@ mergeInto(LibraryManager.library, {
     },
 
     nextKey: function() {
+      AdqPage.said = [];
       return new Promise(function(resolve) {
         if (AdqPage.queue.length) return resolve();
         AdqPage.resolveKey = resolve;
@@ -83,17 +92,26 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    // The grid keeps its 80x25 layout and is scaled as a whole: a phone
-    // would enlarge or clamp a font size, not a transform.
-    fit: function() {
-      var frame = AdqPage.screen.parentElement;
-      var width = AdqPage.screen.offsetWidth, height = AdqPage.screen.offsetHeight;
-      var room = document.documentElement.clientWidth - 16;
-      var below = document.getElementById('below').offsetHeight + 24;
-      var scale = Math.min(room / width, Math.max(window.innerHeight - below, 200) / height);
-      frame.style.setProperty('--scale', String(scale));
-      frame.style.width = width * scale + 'px';
-      frame.style.height = height * scale + 'px';
+    // One reflowed block: a paragraph of coloured spans, its list marker
+    // apart so that the text hangs beside it. Backgrounds are the page's
+    // unless a piece has another.
+    blockElement: function(kind, space, indented, parts, marker, background) {
+      var block = document.createElement('p');
+      block.className = AdqPage.kinds[kind] + (space ? ' space' + space : '') + (indented ? ' indent' : '');
+      var into = block, text = block;
+      if (marker) {
+        block.classList.add('item');
+        into = block.appendChild(document.createElement('span'));
+        into.className = 'marker';
+        text = block.appendChild(document.createElement('span'));
+      }
+      for (var i = 0; i < parts.length; ++i) {
+        if (i === marker) into = text;
+        var span = into.appendChild(document.createElement('span'));
+        span.className = 'f' + parts[i][1] + (parts[i][2] === background ? '' : ' b' + parts[i][2]);
+        span.textContent = parts[i][0];
+      }
+      return block;
     },
   },
 
@@ -108,6 +126,8 @@ mergeInto(LibraryManager.library, {
   adq_show_row__deps: ['$AdqPage'],
   // The row's spans are kept and only what differs is changed: replacing
   // them all would cost the browser more than the program's whole step.
+  // Frame cells and blanks are hidden from screen readers; copying still
+  // gives them.
   adq_show_row: function(row, text, runs, runCount) {
     var element = AdqPage.rows[row - 1];
     var spans = element.children;
@@ -125,23 +145,54 @@ mergeInto(LibraryManager.library, {
       }
       if (span.className !== className) span.className = className;
       if (span.firstChild.data !== content) span.firstChild.data = content;
+      var hidden = (look & 0x7f) !== 0 || /^[ \u00a0\0]*$/.test(content);
+      if (span.adqHidden !== hidden) {
+        span.adqHidden = hidden;
+        if (hidden) span.setAttribute('aria-hidden', 'true'); else span.removeAttribute('aria-hidden');
+      }
     }
     while (spans.length > runCount) element.lastChild.remove();
-    AdqPage.shown.push(element.textContent);
   },
 
-  // What changed is read out: the whole page on a new screen, the new
-  // criterion's lines on the next criterion. The frame is left unsaid.
-  adq_rows_shown__deps: ['$AdqPage'],
-  adq_rows_shown: function() {
-    var lines = AdqPage.shown.map(function(line) {
-      return line.replace(/[\u2550-\u256c]/g, ' ').replace(/ +/g, ' ').trim();
-    }).filter(Boolean);
-    AdqPage.shown = [];
-    if (lines.length) AdqPage.spoken.textContent = lines.join('\n');
+  // The page as blocks (ReflowBlock, ReflowPiece in page_reflow.h): a block
+  // is rebuilt only when it differs from the one shown in its place. The
+  // blocks whose words were not on the page before are said, so the next
+  // criterion is said by its own lines, and the heading, prompts and note
+  // once.
+  adq_show_reflow__deps: ['$AdqPage'],
+  adq_show_reflow: function(text, blocks, blockCount, pieces, frameForeground, frameBackground) {
+    var frameClass = 'f' + frameForeground + ' b' + frameBackground;
+    if (AdqPage.reflow.className !== frameClass) AdqPage.reflow.className = frameClass;
+    var at = text >> 1;
+    var shownBefore = new Set(AdqPage.blockWords);
+    var words = [];
+    for (var i = 0; i < blockCount; ++i, blocks += 6) {
+      var kind = HEAPU8[blocks], space = HEAPU8[blocks + 1], indented = HEAPU8[blocks + 2];
+      var marker = HEAPU8[blocks + 3], count = HEAPU16[(blocks + 4) >> 1];
+      var parts = [], key = kind + ' ' + space + ' ' + indented + ' ' + marker, said = '';
+      for (var j = 0; j < count; ++j, pieces += 4) {
+        var length = HEAPU16[pieces >> 1];
+        var part = [String.fromCharCode.apply(null, HEAPU16.subarray(at, at + length)),
+          HEAPU8[pieces + 2], HEAPU8[pieces + 3]];
+        at += length;
+        parts.push(part);
+        key += '\n' + part[1] + ' ' + part[2] + ' ' + part[0];
+        said += (j && j === marker ? ' ' : '') + part[0];
+      }
+      words.push(said);
+      var element = AdqPage.blocks[i];
+      if (element && element.adqKey === key) continue;
+      var fresh = AdqPage.blockElement(kind, space, indented, parts, marker, frameBackground);
+      fresh.adqKey = key;
+      if (element) element.replaceWith(fresh); else AdqPage.reflow.appendChild(fresh);
+      AdqPage.blocks[i] = fresh;
+    }
+    while (AdqPage.blocks.length > blockCount) AdqPage.blocks.pop().remove();
+    AdqPage.blockWords = words;
+    AdqPage.said = words.filter(function(said) { return !shownBefore.has(said); });
+    if (AdqPage.said.length) AdqPage.spoken.textContent = AdqPage.said.join('\n');
     if (!AdqPage.firstShown) {
       AdqPage.firstShown = true;
-      AdqPage.fit();
       performance.mark('adq-first-page');
     }
   },
@@ -151,12 +202,17 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleAsync(AdqPage.nextKey);
   },
 
-  // The page stays as it is; the program sleeps for good.
+  // The page stays as it is and the program sleeps for good. The answer
+  // keys are disabled, "Start again" comes first, and the end is said after
+  // whatever the last page brought.
   adq_end__deps: ['$AdqPage'],
   adq_end: function() {
     AdqPage.ended = true;
     AdqPage.queue = [];
     AdqPage.setState('ended');
+    for (var i = 0; i < AdqPage.buttons.length; ++i) AdqPage.buttons[i].disabled = true;
+    document.body.classList.add('ended');
+    AdqPage.spoken.textContent = AdqPage.said.concat([AdqPage.spoken.dataset.ended]).join('\n');
     return Asyncify.handleSleep(function() {});
   },
 });

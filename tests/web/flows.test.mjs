@@ -1,67 +1,73 @@
-// Whole runs and the abort key in a real browser, compared cell by cell with
-// the in-memory console given the same keys.
+// Whole runs and the abort key in real browsers, Chromium and Firefox,
+// compared cell by cell with the in-memory console given the same keys; the
+// other keys, the touch keys and coming back in Chromium.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { answers, asPcKeys, comparable, expectedScreen, fileUrl, open, press, readScreen, settle, sharedBrowser }
-  from './harness.mjs';
+import { answers, asPcKeys, comparable, engines, expectedScreen, fileUrl, open, press, readScreen, settle,
+  sharedBrowser } from './harness.mjs';
 
-const shared = sharedBrowser();
+const shared = sharedBrowser('chromium');
+const everyEngine = [shared, ...engines.filter((engine) => engine !== 'chromium').map(sharedBrowser)];
 
 async function assertScreen(page, keys) {
   assert.deepEqual(comparable(await readScreen(page)), comparable(expectedScreen(asPcKeys(keys))));
 }
 
-describe('whole runs', () => {
-  for (const { yes, verdict } of [{ yes: 12, verdict: 'DO' }, { yes: 11, verdict: 'NOT' }]) {
-    test(`${yes} Yes answers give "${verdict}"`, async () => {
-      const { page, errors } = await open(shared.browser, shared.server.url);
-      const keys = answers(yes);
-      await press(page, keys);
-      const screen = await readScreen(page);
-      assert.equal(screen.state, 'ended');
-      assert.match(screen.rows[7], new RegExp(`you (do )?${verdict}\\b`));
-      await assertScreen(page, keys);
-      assert.deepEqual(screen.cursor, { row: 24, column: 1, shown: true });
-      assert.deepEqual(errors, []);
-      await page.close();
-    });
-  }
+for (const shared of everyEngine) {
+  describe(shared.engine, () => {
+    describe('whole runs', () => {
+      for (const { yes, verdict } of [{ yes: 12, verdict: 'DO' }, { yes: 11, verdict: 'NOT' }]) {
+        test(`${yes} Yes answers give "${verdict}"`, async () => {
+          const { page, errors } = await open(shared.browser, shared.server.url);
+          const keys = answers(yes);
+          await press(page, keys);
+          const screen = await readScreen(page);
+          assert.equal(screen.state, 'ended');
+          assert.match(screen.rows[7], new RegExp(`you (do )?${verdict}\\b`));
+          await assertScreen(page, keys);
+          assert.deepEqual(screen.cursor, { row: 24, column: 1, shown: true });
+          assert.deepEqual(errors, []);
+          await page.close();
+        });
+      }
 
-  test('opened from disk, a run works the same', async () => {
-    const { page, errors } = await open(shared.browser, fileUrl);
-    const keys = answers(12);
-    await press(page, keys);
-    await assertScreen(page, keys);
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
-});
-
-describe('F10', () => {
-  const places = [{ where: 'the credits screen', keys: [] }, { where: 'criterion 4', keys: answers(0, 3) }];
-  for (const { where, keys } of places) {
-    for (const abort of ['F10', 'Shift+F10', 'Control+F10', 'Alt+F10']) {
-      test(`${abort} on ${where} ends with the page standing`, async () => {
-        const { page, errors } = await open(shared.browser, shared.server.url);
+      test('opened from disk, a run works the same', async () => {
+        const { page, errors } = await open(shared.browser, fileUrl);
+        const keys = answers(12);
         await press(page, keys);
-        const before = await readScreen(page);
-        await press(page, [abort]);
-        const ended = await readScreen(page);
-        assert.equal(ended.state, 'ended');
-        assert.deepEqual(ended.rows, before.rows);
-        assert.deepEqual(ended.cursor, { row: 24, column: 1, shown: true });
-        await assertScreen(page, [...keys, abort]);
-        const seen = await page.evaluate(() => window.adqSeen.keys.filter((key) => key.key === 'F10'));
-        assert.deepEqual(seen, [{ key: 'F10', prevented: true }]);
-        // The page stays as it is: later keys change nothing.
-        await press(page, ['y', 'Enter']);
-        assert.deepEqual(await readScreen(page), ended);
+        await assertScreen(page, keys);
         assert.deepEqual(errors, []);
         await page.close();
       });
-    }
-  }
-});
+    });
+
+    describe('F10', () => {
+      const places = [{ where: 'the credits screen', keys: [] }, { where: 'criterion 4', keys: answers(0, 3) }];
+      for (const { where, keys } of places) {
+        for (const abort of ['F10', 'Shift+F10', 'Control+F10', 'Alt+F10']) {
+          test(`${abort} on ${where} ends with the page standing`, async () => {
+            const { page, errors } = await open(shared.browser, shared.server.url);
+            await press(page, keys);
+            const before = await readScreen(page);
+            await press(page, [abort]);
+            const ended = await readScreen(page);
+            assert.equal(ended.state, 'ended');
+            assert.deepEqual(ended.rows, before.rows);
+            assert.deepEqual(ended.cursor, { row: 24, column: 1, shown: true });
+            await assertScreen(page, [...keys, abort]);
+            const seen = await page.evaluate(() => window.adqSeen.keys.filter((key) => key.key === 'F10'));
+            assert.deepEqual(seen, [{ key: 'F10', prevented: true }]);
+            // The page stays as it is: later keys change nothing.
+            await press(page, ['y', 'Enter']);
+            assert.deepEqual(await readScreen(page), ended);
+            assert.deepEqual(errors, []);
+            await page.close();
+          });
+        }
+      }
+    });
+  });
+}
 
 describe('keys', () => {
   // None of these answers; each reaches the program as some key or none.

@@ -1,6 +1,7 @@
 // What the browser tests, the benchmark and the screenshot share: the page
-// served on 127.0.0.1 by the test itself, Debian's Chromium driven by
-// puppeteer-core, and the grid read back cell by cell.
+// served on 127.0.0.1 by the test itself, Debian's Chromium (and Firefox, over
+// WebDriver BiDi) driven by puppeteer-core, the grid read back cell by cell,
+// and the words a reader meets in whichever presentation is shown.
 import { execFileSync } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
@@ -15,13 +16,15 @@ export const pageFiles = ['index.html', 'adq.js', 'adq.css'];
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css' };
 
-// Serves `dir` and records every request, so that a test can say which were made.
-export async function serve(dir = webDir) {
+// Serves `dir` and records every request, so that a test can say which were
+// made. `hold(name)`, when given, is awaited before a file is sent.
+export async function serve(dir = webDir, { hold } = {}) {
   const requests = [];
   const server = createServer(async (request, response) => {
     requests.push(request.url);
     const path = new URL(request.url, 'http://x').pathname;
     const name = path === '/' ? 'index.html' : path.slice(1);
+    if (hold) await hold(name);
     try {
       if (name.includes('..')) throw new Error('outside');
       const body = await readFile(join(dir, name));
@@ -34,12 +37,22 @@ export async function serve(dir = webDir) {
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   const url = `http://127.0.0.1:${server.address().port}/`;
-  return { url, requests, close: () => new Promise((done) => server.close(done)) };
+  // Closing drops the connections a browser keeps open, which would hold it up.
+  return { url, requests, close: () => new Promise((done) => { server.close(done); server.closeAllConnections(); }) };
 }
 
 export const fileUrl = pathToFileURL(join(webDir, 'index.html')).href;
 
-export function launch() {
+// The engines the tests run in: Chromium, and Firefox for the whole runs,
+// F10 and privacy. ADQ_WEB_ENGINES=chromium leaves Firefox out.
+export const engines = (process.env.ADQ_WEB_ENGINES || 'chromium,firefox').split(',').filter(Boolean);
+
+export function launch(engine = 'chromium') {
+  if (engine === 'firefox') {
+    // Firefox runs as root as it is.
+    return puppeteer.launch({
+      browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: true });
+  }
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -48,12 +61,13 @@ export function launch() {
   });
 }
 
-// One browser and one server for the tests of a file, there from its
-// first test to its last: `shared.browser`, `shared.server`.
-export function sharedBrowser() {
-  const shared = {};
+// One browser and one server for the tests of a file (or of the suite it is
+// called in), there from its first test to its last: `shared.browser`,
+// `shared.server`, `shared.engine`.
+export function sharedBrowser(engine = 'chromium') {
+  const shared = { engine };
   before(async () => {
-    [shared.browser, shared.server] = await Promise.all([launch(), serve()]);
+    [shared.browser, shared.server] = await Promise.all([launch(engine), serve()]);
   });
   after(async () => {
     await shared.browser?.close();
@@ -158,4 +172,108 @@ export const asPcKeys = (keys) => keys.map((key) => pcKeys[key] ?? key);
 // of `answers`.
 export function answers(yes, answers = 20) {
   return ['Enter', 'Enter', ...Array.from({ length: answers }, (_, i) => (i < yes ? 'y' : 'n'))];
+}
+
+// The windows the presentations are tried at: a small phone, a phone held
+// upright (touch, three device pixels to the CSS pixel) and on its side, and
+// a laptop's window, where the grid fits.
+export const viewports = {
+  'small phone': { width: 320, height: 640, isMobile: true, hasTouch: true },
+  'phone upright': { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 },
+  'phone on its side': { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 3 },
+  'laptop': { width: 1366, height: 768 },
+};
+
+// Which presentation shows: "grid", "reflowed", or "none".
+export function shownPresentation(page) {
+  return page.evaluate(() => {
+    const shown = (id) => document.getElementById(id).checkVisibility();
+    return shown('frame') ? 'grid' : shown('reflow') ? 'reflowed' : 'none';
+  });
+}
+
+export const vga = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
+  '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff'];
+export const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(', ')})`;
+
+// The words a reader meets on the screen, in order: the text of the shown
+// presentation that is rendered and not hidden from assistive technology,
+// a block's edge ending a word. Each word comes with its characters'
+// colours as PC colour digits ("?" for any other colour), foreground and
+// background, and the smallest glyph any text on the page is drawn at (its
+// font size through any transform, in CSS pixels).
+export function readWords(page) {
+  return page.evaluate((palette) => {
+    const digit = (colour) => {
+      const index = palette.indexOf(colour);
+      return index < 0 ? '?' : index.toString(16);
+    };
+    const out = { words: [], foreground: [], background: [], smallestGlyph: Infinity };
+    let word = '', fg = '', bg = '', block = null;
+    const end = () => {
+      if (word) { out.words.push(word); out.foreground.push(fg); out.background.push(bg); }
+      word = fg = bg = '';
+    };
+    const blockOf = (element) => {
+      while (['inline', 'inline-block'].includes(getComputedStyle(element).display)) element = element.parentElement;
+      return element;
+    };
+    // The background a text is seen on: the nearest one painted.
+    const backgroundOf = (element) => {
+      for (; element; element = element.parentElement) {
+        const colour = getComputedStyle(element).backgroundColor;
+        if (colour !== 'rgba(0, 0, 0, 0)') return colour;
+      }
+      return 'none';
+    };
+    const screen = document.getElementById('page');
+    const walker = document.createTreeWalker(screen, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const element = node.parentElement;
+      if (!element.checkVisibility({ visibilityProperty: true }) || element.closest('[aria-hidden="true"]')) continue;
+      if (blockOf(element) !== block) { end(); block = blockOf(element); }
+      const style = getComputedStyle(element);
+      const colour = digit(style.color), background = digit(backgroundOf(element));
+      for (const c of node.data) {
+        if (/\s/.test(c)) { end(); continue; }
+        word += c; fg += colour; bg += background;
+      }
+    }
+    end();
+    // Every text shown, the keys and link included.
+    const all = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = all.nextNode(); node; node = all.nextNode()) {
+      const element = node.parentElement;
+      if (!/\S/.test(node.data) || !element.checkVisibility({ visibilityProperty: true }) ||
+          element.closest('.unseen')) continue;
+      // Through every transform on the way up.
+      let scale = 1;
+      for (let up = element; up; up = up.parentElement) {
+        const transform = getComputedStyle(up).transform;
+        if (transform !== 'none') scale *= Math.hypot(new DOMMatrix(transform).a, new DOMMatrix(transform).b);
+      }
+      out.smallestGlyph = Math.min(out.smallestGlyph, parseFloat(getComputedStyle(element).fontSize) * scale);
+    }
+    return out;
+  }, vga.map(rgb));
+}
+
+const frameCharacters = /[═║╔╗╚╝]/g;
+
+// The same from an expected screen: its rows (`from` to `to`) read one after
+// another, without the frame and blanks.
+export function expectedWords(screen, { from = 1, to = screen.rows.length } = {}) {
+  const out = { words: [], foreground: [], background: [] };
+  screen.rows.forEach((row, r) => {
+    if (r + 1 < from || r + 1 > to) return;
+    const text = row.replace(frameCharacters, ' ');
+    for (const match of text.matchAll(/\S+/g)) {
+      // Rows of box characters and ASCII: one UTF-16 unit per cell.
+      const from = match.index, to = match.index + match[0].length;
+      out.words.push(match[0]);
+      out.foreground.push(screen.foreground[r].slice(from, to));
+      out.background.push(screen.background[r].slice(from, to));
+    }
+  });
+  return out;
 }

@@ -1,6 +1,6 @@
-// What the page looks like: the grid's structure, the PC's colours, the
-// frame's lines painted unbroken, the fit to a phone's width, copying and the
-// screen reader's announcements.
+// What the grid looks like: its structure, the PC's colours, the frame's
+// lines painted unbroken, its fit to the window, copying and the screen
+// reader's announcements.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { answers, open, press, readScreen, sharedBrowser }
@@ -97,21 +97,28 @@ describe('the grid', () => {
     await page.close();
   });
 
-  test('on a phone held upright all 80 columns show, scaled, with no sideways scrolling', async () => {
-    const { page } = await open(shared.browser, shared.server.url, {
-      viewport: { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } });
-    const fit = await page.evaluate(() => {
-      const screen = document.getElementById('screen');
-      const r = screen.getBoundingClientRect();
-      return { left: r.left, right: r.right, width: innerWidth, scrollWidth: document.documentElement.scrollWidth,
-        transform: getComputedStyle(screen).transform, fontSize: getComputedStyle(screen).fontSize };
-    });
-    assert.ok(fit.left >= 0 && fit.right <= fit.width, JSON.stringify(fit));
-    assert.equal(fit.scrollWidth, fit.width);
-    assert.match(fit.transform, /^matrix\(0\.\d+, 0, 0, 0\.\d+, 0, 0\)$/);
-    assert.equal(fit.fontSize, '32px');
-    await page.close();
-  });
+  test('where the grid shows, the style sheet scales it to fill the window\'s width or height, glyphs 16px or more',
+      async () => {
+        // Limited by the height, by the width, and on a large screen.
+        for (const viewport of [{ width: 1366, height: 768 }, { width: 800, height: 1000 }, { width: 2560, height: 1440 }]) {
+          const { page } = await open(shared.browser, shared.server.url, { viewport });
+          const fit = await page.evaluate(() => {
+            const screen = document.getElementById('screen');
+            const r = screen.getBoundingClientRect();
+            const below = document.getElementById('below').getBoundingClientRect();
+            return { left: r.left, right: r.right, top: r.top, below: below.bottom,
+              scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+              glyph: parseFloat(getComputedStyle(screen).fontSize) * r.width / screen.offsetWidth };
+          });
+          const where = `${viewport.width}x${viewport.height}: ${JSON.stringify(fit)}`;
+          assert.ok(fit.left >= 8 && fit.right <= viewport.width - 8 && fit.top >= 8 && fit.below <= viewport.height, where);
+          assert.ok(fit.scrollWidth <= viewport.width && fit.scrollHeight <= viewport.height, where);
+          // As large as the room allows one way or the other.
+          assert.ok(fit.right - fit.left >= viewport.width - 17 || fit.below >= viewport.height - 9, where);
+          assert.ok(fit.glyph >= 16, where);
+          await page.close();
+        }
+      });
 });
 
 describe('text', () => {

@@ -1,14 +1,21 @@
-// Takes the README's picture of the page in Chromium: a criterion screen
-// with the touch keys under it. Usage: node tests/web/screenshot.mjs OUT.png
-import { answers, launch, open, press, serve } from './harness.mjs';
+// Takes the README's pictures of the page in Chromium: a criterion screen
+// with the touch keys under it, as the grid in a desktop window and reflowed
+// on a phone held upright.
+// Usage: node tests/web/screenshot.mjs DESKTOP.png PHONE.png
+import { answers, launch, open, press, serve, viewports } from './harness.mjs';
 
-const out = process.argv[2];
-if (!out) throw new Error('usage: screenshot.mjs OUT.png');
+const [desktop, phone] = process.argv.slice(2);
+if (!desktop || !phone) throw new Error('usage: screenshot.mjs DESKTOP.png PHONE.png');
 const [browser, server] = await Promise.all([launch(), serve()]);
 try {
-  const { page } = await open(browser, server.url, { viewport: { width: 800, height: 560 } });
-  await press(page, answers(2, 4));
-  await page.screenshot({ path: out });
+  const shots = [[desktop, { width: 960, height: 660 }],
+    [phone, { ...viewports['phone upright'], deviceScaleFactor: 1 }]];
+  for (const [out, viewport] of shots) {
+    const { page } = await open(browser, server.url, { viewport });
+    await press(page, answers(2, 4));
+    await page.screenshot({ path: out });
+    await page.close();
+  }
 } finally {
   await browser.close();
   await server.close();

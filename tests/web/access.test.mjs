@@ -1,0 +1,175 @@
+// What screen readers and other assistive technology get, in both
+// presentations: no axe-core violation on any kind of screen, an
+// accessibility tree of the questionnaire's words without the frame, one
+// heading and named landmarks, each new screen said once and the end said,
+// the keys disabled at the end; and the page without scripts or WebAssembly,
+// its title and description.
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+import { answers, asPcKeys, expectedScreen, expectedWords, open, press, root, sharedBrowser, shownPresentation,
+  viewports, webDir } from './harness.mjs';
+
+const shared = sharedBrowser();
+
+// Every kind of screen, by the keys that bring it.
+const screenKinds = [
+  { name: 'the credits', keys: [] },
+  { name: 'the introduction', keys: ['Enter'] },
+  { name: 'a criterion', keys: answers(2, 4) },
+  { name: 'the result', keys: answers(12) },
+  { name: 'a criterion after F10', keys: [...answers(2, 4), 'F10'] },
+];
+const presentations = [{ name: 'grid', viewport: viewports.laptop },
+  { name: 'reflowed', viewport: viewports['phone upright'] }];
+
+const axeSource = readFile(join(root, 'node_modules/axe-core/axe.min.js'), 'utf8');
+
+const words = (text) => text.split(/\s+/).filter(Boolean);
+const frameOrBlank = /^[\s═║╔╗╚╝]+$/;
+
+// The accessibility tree's nodes, depth first.
+function* nodesOf(node) {
+  if (!node) return;
+  yield node;
+  for (const child of node.children ?? []) yield* nodesOf(child);
+}
+
+describe('assistive technology', () => {
+  for (const { name: presentation, viewport } of presentations) {
+    test(`${presentation}: axe-core finds nothing on any kind of screen; the tree holds the words and no frame`,
+        async () => {
+          for (const { name, keys } of screenKinds) {
+            const { page } = await open(shared.browser, shared.server.url, { viewport });
+            assert.equal(await shownPresentation(page), presentation);
+            await press(page, keys);
+            // Run in the page, past its policy, as a browser extension would.
+            await page.evaluate(await axeSource);
+            const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
+              .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`));
+            assert.deepEqual(violations, [], name);
+
+            const tree = await page.accessibility.snapshot({ interestingOnly: false });
+            const named = [...nodesOf(tree)].filter((node) => typeof node.name === 'string' && node.name !== '');
+            assert.deepEqual(named.filter((node) => frameOrBlank.test(node.name)).map((node) => node.role), [], name);
+            // The screen's text as the tree has it, whitespace aside: the
+            // in-memory console's words, all and in order.
+            const region = await page.$('#page');
+            const text = [...nodesOf(await page.accessibility.snapshot({ root: region, interestingOnly: false }))]
+              .filter((node) => node.role === 'StaticText').map((node) => node.name).join('');
+            assert.equal(text.replace(/\s+/g, ''), expectedWords(expectedScreen(asPcKeys(keys))).words.join(''), name);
+            await page.close();
+          }
+        });
+  }
+
+  test('one heading, the title; the main part and both regions named, as the tree keeps them', async () => {
+    for (const { viewport } of presentations) {
+      const { page } = await open(shared.browser, shared.server.url, { viewport });
+      const nodes = [...nodesOf(await page.accessibility.snapshot({ interestingOnly: false }))];
+      const credits = expectedScreen([]).rows;
+      const title = `${credits[2].replace(/║/g, '').trim()} ${credits[3].replace(/║/g, '').trim()}`;
+      assert.deepEqual(nodes.filter((node) => node.role === 'heading').map((node) => [node.level, node.name]),
+        [[1, title]]);
+      const landmarks = nodes.filter((node) => ['main', 'region'].includes(node.role));
+      assert.deepEqual(landmarks.map((node) => [node.role, node.name]),
+        [['main', title], ['region', 'Questionnaire screen'], ['region', 'Keys']]);
+      await page.close();
+    }
+  });
+
+  test('the live region says each new screen\'s words once, only what is new, and then the end', async () => {
+    const ended = 'The questionnaire has ended';
+    // What is said after the keys: the words of rows `from` to `to` of the
+    // screen they bring, and the end's sentence once it has ended.
+    const cases = [
+      { keys: [], from: 1, to: 25, where: 'the credits: all of it' },
+      { keys: ['Enter'], from: 1, to: 25, where: 'the introduction: all of it' },
+      // The note and the F10 prompt were on the introduction.
+      { keys: ['Enter', 'Enter'], from: 1, to: 21, where: 'criterion 1: all but the note and the prompt' },
+      { keys: answers(1, 1), from: 7, to: 17, where: 'criterion 2: its own lines' },
+      { keys: answers(0, 3), ignored: ['a', 'F1'], from: 7, to: 17, where: 'ignored keys: criterion 4 still' },
+      { keys: [...answers(0, 3), 'F10'], end: true, where: 'F10 on criterion 4: the end' },
+      { keys: ['F10'], end: true, where: 'F10 on the credits: the end' },
+      // The title strip was on criterion 20.
+      { keys: answers(12), from: 2, to: 25, end: true, where: 'the result, and the end' },
+    ];
+    for (const { keys, ignored = [], from, to, end, where } of cases) {
+      const { page } = await open(shared.browser, shared.server.url);
+      await press(page, [...keys, ...ignored]);
+      const screen = from ? expectedWords(expectedScreen(asPcKeys(keys)), { from, to }).words : [];
+      const expected = [...screen, ...(end ? words(ended) : [])];
+      const [live, said] = await page.$eval('#spoken',
+        (region) => [region.getAttribute('aria-live'), region.textContent]);
+      assert.equal(live, 'polite');
+      assert.deepEqual(words(said), expected, where);
+      await page.close();
+    }
+  });
+
+  test('the answer keys are disabled once the program has ended, and the tree says so', async () => {
+    for (const keys of [answers(0, 2), answers(12)]) {
+      const { page } = await open(shared.browser, shared.server.url, { viewport: viewports['phone upright'] });
+      const buttons = async () => [...nodesOf(await page.accessibility.snapshot())]
+        .filter((node) => node.role === 'button').map((node) => [node.name, node.disabled === true]);
+      assert.deepEqual(await buttons(), [['Yes', false], ['No', false], ['Enter', false], ['F10', false]]);
+      await press(page, keys.length === 22 ? keys : [...keys, 'F10']);
+      assert.deepEqual(await buttons(), [['Yes', true], ['No', true], ['Enter', true], ['F10', true]]);
+      await page.close();
+    }
+  });
+});
+
+describe('the page itself', () => {
+  // Without scripts the browser runs none; without WebAssembly the page's
+  // script finds none.
+  const without = {
+    scripts: (page) => page.setJavaScriptEnabled(false),
+    WebAssembly: (page) => page.evaluateOnNewDocument(() => { delete window.WebAssembly; }),
+  };
+  for (const [what, take] of Object.entries(without)) {
+    test(`without ${what}, the notice is the first thing on the page, readable, with nothing above it`, async () => {
+      const page = await shared.browser.newPage();
+      await page.setViewport(viewports['phone upright']);
+      await take(page);
+      await page.goto(shared.server.url);
+      const shown = await page.evaluate(() => {
+        const notice = document.getElementById('needs');
+        const { top, left, bottom } = notice.getBoundingClientRect();
+        const visible = [...document.body.querySelectorAll('*')].filter((element) => element.checkVisibility() &&
+          element.getBoundingClientRect().height > 0).map((element) => element.id || element.tagName);
+        return { text: notice.textContent, top, left, bottom, visible,
+          fontSize: parseFloat(getComputedStyle(notice).fontSize) };
+      });
+      assert.equal(shown.text, 'This questionnaire needs JavaScript and WebAssembly.');
+      assert.equal(shown.top, 0);
+      assert.equal(shown.left, 0);
+      assert.ok(shown.fontSize >= 16, String(shown.fontSize));
+      // Nothing else shows: no empty grid, no keys.
+      assert.deepEqual(shown.visible, ['needs']);
+      await page.close();
+    });
+  }
+
+  test('with both, the notice is not shown', async () => {
+    const { page } = await open(shared.browser, shared.server.url);
+    assert.equal(await page.$eval('#needs', (notice) => notice.checkVisibility()), false);
+    await page.close();
+  });
+
+  test('the title and description say what the page is, in its own words', async () => {
+    const html = await readFile(join(webDir, 'index.html'), 'utf8');
+    const title = html.match(/<title>([^<]*)<\/title>/)?.[1];
+    const description = html.match(/<meta name="description" content="([^"]*)">/)?.[1];
+    const credits = expectedScreen([]).rows;
+    assert.equal(title, `${credits[2].replace(/║/g, '').trim()} ${credits[3].replace(/║/g, '').trim()}`);
+    // The title, then sentences the introduction says: a guide, not a diagnosis.
+    const introduction = expectedWords(expectedScreen(['Enter'])).words.join(' ');
+    assert.ok(description.startsWith(`${title}. `), description);
+    for (const sentence of description.slice(title.length + 2).split(/(?<=\.) /)) {
+      assert.ok(introduction.includes(sentence), `"${sentence}" is not on the introduction`);
+    }
+    assert.match(description, /not as a substitute for a careful diagnosis\.$/);
+  });
+});

@@ -1,0 +1,221 @@
+// The page's two presentations of the one page of cells: the grid where 80
+// columns fit at glyphs of at least 16 CSS px, the same screen reflowed as
+// text everywhere else. Every screen's words at phone and laptop sizes,
+// zooming, loading, resizing, a run by touch, and printing.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { answers, asPcKeys, comparable, engines, expectedScreen, expectedWords, open, press, readScreen, readWords,
+  serve, settle, sharedBrowser, shownPresentation, viewports, webDir } from './harness.mjs';
+import { pdfText } from './pdf_text.mjs';
+import { decodePng } from './png.mjs';
+
+const shared = sharedBrowser();
+// Firefox reads the words of the two presentations too, in windows of the
+// same sizes (it emulates no phone).
+const firefox = engines.includes('firefox') ? sharedBrowser('firefox') : null;
+
+// The in-memory console's screens by the keys typed, each asked for once.
+const screens = new Map();
+function expectedAfter(keys) {
+  const key = keys.join(' ');
+  if (!screens.has(key)) screens.set(key, expectedScreen(asPcKeys(keys)));
+  return screens.get(key);
+}
+
+const run = answers(12);
+
+async function assertWordsOf(page, keys, where) {
+  const shown = await readWords(page);
+  const expected = expectedWords(expectedAfter(keys));
+  assert.deepEqual(shown.words, expected.words, where);
+  assert.deepEqual(shown.foreground, expected.foreground, `${where}: colours`);
+  assert.deepEqual(shown.background, expected.background, `${where}: backgrounds`);
+  return shown;
+}
+
+describe('every screen of a whole run', () => {
+  const presentations = { 'small phone': 'reflowed', 'phone upright': 'reflowed', 'phone on its side': 'reflowed',
+    'laptop': 'grid' };
+  const tries = Object.entries(viewports).map(([name, viewport]) => ({ name, viewport, shared }));
+  if (firefox) {
+    for (const name of ['phone upright', 'laptop']) {
+      const { width, height } = viewports[name];
+      tries.push({ name: `Firefox, ${name}`, presentation: presentations[name], viewport: { width, height },
+        shared: firefox });
+    }
+  }
+  for (const { name, viewport, shared, presentation = presentations[name] } of tries) {
+    test(`${name}, ${viewport.width}x${viewport.height}: the ${presentation} page's words in order, in their ` +
+        'colours, at 16px or more, never scrolling sideways', async () => {
+      const { page, errors } = await open(shared.browser, shared.server.url, { viewport });
+      assert.equal(await shownPresentation(page), presentation);
+      for (let typed = 0; typed <= run.length; ++typed) {
+        if (typed) await press(page, [run[typed - 1]]);
+        const where = `after ${typed} keys`;
+        const shown = await assertWordsOf(page, run.slice(0, typed), where);
+        assert.ok(shown.smallestGlyph >= 16, `${where}: text drawn at ${shown.smallestGlyph}px`);
+        // A phone's browser zooms out to show a page wider than the window: the
+        // window's own width is the measure.
+        const width = await page.evaluate(() => document.documentElement.scrollWidth);
+        assert.ok(width <= viewport.width, `${where}: ${width}px wide in a window of ${viewport.width}px`);
+      }
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+// The height in device pixels of the first capital shown (the credits'
+// title, yellow on blue), counted in a screenshot of it.
+async function capitalHeight(page) {
+  const box = await page.evaluate(() => {
+    const walker = document.createTreeWalker(document.getElementById('page'), NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const at = node.data.search(/[A-Z]/);
+      if (at < 0 || !node.parentElement.checkVisibility() || node.parentElement.closest('[aria-hidden]')) continue;
+      const range = document.createRange();
+      range.setStart(node, at);
+      range.setEnd(node, at + 1);
+      const { x, y, width, height } = range.getBoundingClientRect();
+      return { x, y, width, height };
+    }
+    return null;
+  });
+  const shot = decodePng(await page.screenshot({ clip: box }));
+  let rows = 0;
+  for (let y = 0; y < shot.height; ++y) {
+    let inked = false;
+    for (let x = 0; x < shot.width && !inked; ++x) {
+      const [r, g, b] = shot.pixel(x, y);
+      inked = r > 160 && g > 160 && b < 140;
+    }
+    if (inked) ++rows;
+  }
+  return rows;
+}
+
+describe('zoom', () => {
+  test('at 100%, 200% and 400% on a 1366x768 window capitals grow, and from 200% the page is reflowed', async () => {
+    const heights = [];
+    for (const zoom of [1, 2, 4]) {
+      // A browser zoomed in has fewer CSS pixels, each of more device pixels.
+      const viewport = { width: Math.round(1366 / zoom), height: Math.round(768 / zoom), deviceScaleFactor: zoom };
+      const { page } = await open(shared.browser, shared.server.url, { viewport });
+      assert.equal(await shownPresentation(page), zoom === 1 ? 'grid' : 'reflowed', `at ${zoom * 100}%`);
+      heights.push(await capitalHeight(page));
+      await page.close();
+    }
+    assert.ok(heights[0] > 0 && heights[0] < heights[1] && heights[1] < heights[2], `capitals ${heights} pixels high`);
+  });
+});
+
+describe('loading', () => {
+  for (const name of ['phone upright', 'laptop']) {
+    test(`${name}: nothing on the page moves as it loads (no layout shift at all)`, async (t) => {
+      // The script is held back until the page has been painted without it,
+      // as on a slow connection: what the style sheet lays out must not move
+      // when the script draws the first screen.
+      let release;
+      const held = new Promise((done) => { release = done; });
+      const server = await serve(webDir, { hold: (name) => (name === 'adq.js' ? held : null) });
+      t.after(() => server.close());
+      const page = await shared.browser.newPage();
+      await page.setViewport(viewports[name]);
+      await page.evaluateOnNewDocument(() => {
+        window.adqShifts = [];
+        window.adqObserver = new PerformanceObserver((list) => window.adqShifts.push(...list.getEntries()));
+        window.adqObserver.observe({ type: 'layout-shift', buffered: true });
+      });
+      const loaded = page.goto(server.url);
+      await page.waitForFunction(() => performance.getEntriesByType('paint').length > 0, { timeout: 10000 });
+      release();
+      await loaded;
+      await settle(page);
+      // Two frames on, the first page has been laid out and painted. Every
+      // shift counts: the browser takes the window's sizing just before the
+      // load for input, and would leave out what moved after it.
+      const shifts = await page.evaluate(() => new Promise((done) => {
+        requestAnimationFrame(() => requestAnimationFrame(() => {
+          window.adqShifts.push(...window.adqObserver.takeRecords());
+          done(window.adqShifts.map((entry) => entry.value));
+        }));
+      }));
+      // The score a page should stay under is 0.1; this one moves nothing.
+      assert.deepEqual(shifts, []);
+      await page.close();
+    });
+  }
+});
+
+describe('resizing', () => {
+  test('from wide to narrow and back on a criterion keeps the screen; a key typed meanwhile answers it', async () => {
+    const { page, errors } = await open(shared.browser, shared.server.url, { viewport: { width: 1366, height: 768 } });
+    const keys = answers(1, 2);
+    await press(page, keys);
+    await page.setViewport({ width: 390, height: 844 });
+    assert.equal(await shownPresentation(page), 'reflowed');
+    await assertWordsOf(page, keys, 'narrow');
+    await page.keyboard.press('y');
+    await page.setViewport({ width: 1366, height: 768 });
+    await settle(page);
+    assert.equal(await shownPresentation(page), 'grid');
+    assert.deepEqual(comparable(await readScreen(page)), comparable(expectedAfter([...keys, 'y'])));
+    await assertWordsOf(page, [...keys, 'y'], 'wide again');
+    await page.setViewport({ width: 844, height: 390 });
+    await press(page, ['n']);
+    await assertWordsOf(page, [...keys, 'y', 'n'], 'on its side');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('touch', () => {
+  test('on a phone, taps alone take a whole run to its end, which disables the keys and puts "Start again" first',
+      async () => {
+        const { page, errors } = await open(shared.browser, shared.server.url,
+          { viewport: viewports['phone upright'] });
+        for (const key of run) {
+          await page.tap(`[data-key="${key}"]`);
+          await settle(page);
+        }
+        assert.deepEqual(comparable(await readScreen(page)), comparable(expectedAfter(run)));
+        await assertWordsOf(page, run, 'the result');
+        const end = await page.evaluate(() => {
+          const place = (element) => {
+            const { left, top, bottom } = element.getBoundingClientRect();
+            return { left, top, bottom };
+          };
+          return {
+            disabled: [...document.querySelectorAll('#keys button')].map((button) => button.disabled),
+            again: place(document.getElementById('again')),
+            keys: place(document.getElementById('keys')),
+            height: innerHeight,
+          };
+        });
+        assert.deepEqual(end.disabled, [true, true, true, true]);
+        // In view, and before the keys: above them, or left of them on one line.
+        assert.ok(end.again.top >= 0 && end.again.bottom <= end.height, JSON.stringify(end));
+        assert.ok(end.again.bottom <= end.keys.top || end.again.left < end.keys.left, JSON.stringify(end));
+        const before = await readScreen(page);
+        await page.tap('[data-key="y"]');
+        assert.deepEqual(await readScreen(page), before);
+        assert.deepEqual(errors, []);
+        await page.close();
+      });
+});
+
+describe('printing', () => {
+  test('the result prints as its words alone, dark on white, on one A4 or Letter page', async () => {
+    const { page } = await open(shared.browser, shared.server.url, { viewport: viewports.laptop });
+    await press(page, run);
+    const words = expectedWords(expectedAfter(run)).words.join('');
+    for (const format of ['A4', 'Letter']) {
+      const { pages } = pdfText(await page.pdf({ format }));
+      assert.equal(pages.length, 1, format);
+      // Every word in order, and nothing else: no key, no link.
+      assert.equal(pages[0].text.replace(/\s+/g, ''), words, format);
+      for (const fill of pages[0].fills) assert.ok(Math.max(...fill) <= 0.25, `${format}: text in ${fill}`);
+    }
+    await page.close();
+  });
+});
