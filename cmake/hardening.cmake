@@ -21,8 +21,8 @@
 # which loads at a random address like the dynamic one.
 #
 # Not for the web page or ADQ.COM, which are no native programs. Under the
-# sanitizers FORTIFY is left out: it would catch overflows before
-# AddressSanitizer can report them.
+# sanitizers (ADQ_SANITIZE, and the fuzzers of ADQ_FUZZ) FORTIFY is left
+# out: it would catch overflows before AddressSanitizer can report them.
 option(ADQ_HARDENING "Build with the hardening flags of Debian's dpkg-buildflags (hardening=+all)" ON)
 option(ADQ_STATIC "Link one statically linked program (a static PIE when hardened)" OFF)
 
@@ -93,7 +93,7 @@ if(ADQ_HARDENING)
   # FORTIFY needs the optimiser (without it glibc's headers warn) and, on
   # mingw, the checked functions of libssp, which the stack protector links:
   # so it is tried with the flags above, on a call it fortifies.
-  if(NOT ADQ_SANITIZE)
+  if(NOT ADQ_SANITIZE AND NOT ADQ_FUZZ)
     set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2")
     set(CMAKE_REQUIRED_LINK_OPTIONS ${adq_hardening_compile_flags})
     string(REPLACE ";" " " flags "${adq_hardening_compile_flags}")
