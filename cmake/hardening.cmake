@@ -3,7 +3,8 @@
 # DEB_BUILD_MAINT_OPTIONS=hardening=+all on amd64. adq reads untrusted bytes
 # from a terminal, so a Debian user expects of it what Debian's own packages
 # have:
-#   -fstack-protector-strong      canaries in every function with a local array
+#   -fstack-protector-strong      canaries where a function has a local array
+#                                 or takes a local's address
 #   -fstack-clash-protection      probes across the guard page
 #   -fcf-protection               CET's shadow stack and indirect branch marks
 #   -D_FORTIFY_SOURCE=2           size-checked string and memory calls
