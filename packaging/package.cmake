@@ -58,4 +58,6 @@ install(FILES "${PROJECT_BINARY_DIR}/adq.1.gz" DESTINATION ${CMAKE_INSTALL_MANDI
 install(FILES "${adq_package_dir}/copyright" "${adq_package_dir}/changelog.gz"
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+set(CPACK_INSTALL_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/install-lintian-overrides.cmake")
+
 include(CPack)
