@@ -5,6 +5,7 @@
 // it reads as <hex>, except: q restores the terminal and exits 0, x exits 3
 // leaving raw mode on, d asks the terminal for its attributes (ESC [ c), and
 // each SIGWINCH prints the new size.
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -53,21 +54,29 @@ int main() {
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 
+  // SIGWINCH is let in only while ppoll waits, so that one arriving between
+  // a look at `resized` and the wait still ends the wait.
   struct sigaction action {};
-  action.sa_handler = OnResize;  // no SA_RESTART: read() returns to look at it
+  action.sa_handler = OnResize;
   sigaction(SIGWINCH, &action, nullptr);
+  sigset_t blocked, waiting;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &blocked, &waiting);
 
   WriteSize();
   Write("\x1b[?25lready\r\n");
   for (;;) {
-    char byte = 0;
-    const ssize_t n = read(STDIN_FILENO, &byte, 1);
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ppoll(&input, 1, nullptr, &waiting);
     if (resized) {
       resized = 0;
       WriteSize();
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 4;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return 4;
+    char byte = 0;
+    if (read(STDIN_FILENO, &byte, 1) != 1) return 4;
     if (byte == 'q') {
       tcsetattr(STDIN_FILENO, TCSANOW, &saved);
       Write("\x1b[?25h");
