@@ -47,14 +47,12 @@ adq_write_debian_changelog("${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${adq_package_d
 
 # gzip -n: no name or time stamp inside, so the same sources give the same
 # package.
-foreach(page IN ITEMS "${PROJECT_BINARY_DIR}/adq.1" "${adq_package_dir}/changelog")
-  add_custom_command(OUTPUT "${page}.gz"
-    COMMAND gzip -9 -n -c "${page}" > "${page}.gz"
-    DEPENDS "${page}" VERBATIM)
-endforeach()
-add_custom_target(adq_package_files ALL DEPENDS "${PROJECT_BINARY_DIR}/adq.1.gz" "${adq_package_dir}/changelog.gz")
+# The man page is gzipped as it is installed (CMakeLists.txt).
+add_custom_command(OUTPUT "${adq_package_dir}/changelog.gz"
+  COMMAND gzip -9 -n -c "${adq_package_dir}/changelog" > "${adq_package_dir}/changelog.gz"
+  DEPENDS "${adq_package_dir}/changelog" VERBATIM)
+add_custom_target(adq_package_files ALL DEPENDS "${adq_package_dir}/changelog.gz")
 
-install(FILES "${PROJECT_BINARY_DIR}/adq.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES "${adq_package_dir}/copyright" "${adq_package_dir}/changelog.gz"
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
