@@ -248,11 +248,10 @@ void WindowsConsole::ShowNotice() {
 
 void WindowsConsole::PlaceCursor() {
   // Under the notice, on the row below it.
-  const COORD at = page_fits_ ? COORD{static_cast<SHORT>(window_.Left + CursorColumn() - 1),
-                                      static_cast<SHORT>(window_.Top + CursorRow() - 1)}
-                              : COORD{window_.Left, static_cast<SHORT>(window_.Top + std::min(notice_rows_,
-                                                                                  window_.Bottom - window_.Top))};
-  SetConsoleCursorPosition(found_.output, at);
+  const int row = page_fits_ ? CursorRow() - 1 : std::min(notice_rows_, window_.Bottom - window_.Top);
+  const int column = page_fits_ ? CursorColumn() - 1 : 0;
+  SetConsoleCursorPosition(found_.output,
+                           COORD{static_cast<SHORT>(window_.Left + column), static_cast<SHORT>(window_.Top + row)});
 }
 
 void WindowsConsole::WaitForAnyKeyWhenAlone() {

@@ -314,10 +314,9 @@ TEST(DosRunComparison, FindsABrokenCellInAdqCom) {
   EXPECT_EQ(TextAt(run.records[1], 3, differences[0].column - 4, 13), "The Xerriwold");
 }
 
-// With less memory than its segment needs it says so, touches nothing else
-// and ends with status 1.
-TEST(DosRunMemory, TooLittleEndsWithStatus1) {
-  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf({Held(kEnter)}), {.rows = 0, .memory_kb = 48, .adq = ""});
+// A run that will not start: it never waits for a key, touches nothing and
+// ends with status 1, `message` alone on the row above the cursor.
+void ExpectRefused(const DosBoxRun& run, const std::string& message) {
   ASSERT_EQ(run.failure, "");
   ASSERT_EQ(run.records.size(), 2u) << "it waited for a key";
   ASSERT_NE(run.records.back().exit_status, kStatusStillWaiting);
@@ -325,25 +324,23 @@ TEST(DosRunMemory, TooLittleEndsWithStatus1) {
   EXPECT_EQ(end.exit_status, 1);
   EXPECT_EQ(end.how_ended, 0);
   EXPECT_EQ(static_cast<int>(end.break_vectors), kBreakVectorsAsBefore);
-  EXPECT_EQ(TextAt(end, end.cursor_row, 1, 35), "Not enough memory for this program.");
+  EXPECT_EQ(TextAt(end, end.cursor_row, 1, static_cast<int>(message.size()) + 1), message + " ");
+  EXPECT_EQ(end.cursor_column, 0);
+}
+
+// With less memory than its segment needs it says so.
+TEST(DosRunMemory, TooLittleEndsWithStatus1) {
+  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf({Held(kEnter)}), {.rows = 0, .memory_kb = 48, .adq = ""});
+  ExpectRefused(run, "Not enough memory for this program.");
 }
 
 // On a monochrome display (DOSBox's Hercules card, whose BIOS answers the
-// request for colour text with its own mode 7) it says so in one line on
-// that screen, touches nothing else and ends with status 1.
+// request for colour text with its own mode 7) it says so on that screen.
 TEST(DosRunDisplay, WithoutColourTextItSaysSoAndEndsWithStatus1) {
   const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf({Held(kEnter)}), {.machine = "hercules"});
-  ASSERT_EQ(run.failure, "");
-  ASSERT_EQ(run.records.size(), 2u) << "it waited for a key";
-  ASSERT_NE(run.records.back().exit_status, kStatusStillWaiting);
-  const ScreenRecord& end = run.records.back();
-  EXPECT_EQ(end.exit_status, 1);
-  EXPECT_EQ(end.how_ended, 0);
-  EXPECT_EQ(end.video_mode, 7);
-  EXPECT_EQ(static_cast<int>(end.break_vectors), kBreakVectorsAsBefore);
-  const std::string message = "adq needs a colour text display (CGA, EGA or VGA).";
-  EXPECT_EQ(TextAt(end, end.cursor_row, 1, static_cast<int>(message.size()) + 1), message + " ");
-  EXPECT_EQ(end.cursor_column, 0);
+  ExpectRefused(run, "adq needs a colour text display (CGA, EGA or VGA).");
+  ASSERT_FALSE(run.records.empty());
+  EXPECT_EQ(run.records.back().video_mode, 7);
 }
 
 // A library error (FAILPROB.COM, the DOS console and then std::string::at

@@ -260,16 +260,26 @@ std::vector<Typed> WholeRun() {
   return keys;
 }
 
-class WineAdqAlone : public WineAdq, public ::testing::WithParamInterface<Ending> {
+// The first page, then the ending's keys, each but the last waited for.
+class WineAdqEnding : public WineAdq, public ::testing::WithParamInterface<Ending> {
+ protected:
+  ::testing::AssertionResult ReachTheEnd() {
+    if (auto shown = ShowsFirstPage(); !shown) return shown;
+    const std::vector<Typed>& keys = GetParam().keys;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+      if (auto answered = Answer(keys[i]); !answered) return answered;
+    }
+    return Type(keys.back());
+  }
+};
+
+class WineAdqAlone : public WineAdqEnding {
  protected:
   std::vector<std::string> WineArguments() const override { return Alone(); }
 };
 
 TEST_P(WineAdqAlone, KeepsTheLastScreenUntilAKeyIsPressed) {
-  ASSERT_TRUE(ShowsFirstPage());
-  const std::vector<Typed>& keys = GetParam().keys;
-  for (std::size_t i = 0; i + 1 < keys.size(); ++i) ASSERT_TRUE(Answer(keys[i]));
-  ASSERT_TRUE(Type(keys.back()));
+  ASSERT_TRUE(ReachTheEnd());
 
   const auto titled = [&] { return terminal_->ByteLog().find(kClosingTitle) != std::string::npos; };
   ASSERT_TRUE(terminal_->WaitFor(titled)) << "no closing title; " << (terminal_->Running() ? "running" : "ended")
@@ -299,16 +309,13 @@ INSTANTIATE_TEST_SUITE_P(Endings, WineAdqAlone, ::testing::ValuesIn(kEndings), E
 
 // Started from cmd, which shares its console and stays after adq, it ends at
 // once, the title untouched.
-class WineAdqFromCmd : public WineAdq, public ::testing::WithParamInterface<Ending> {
+class WineAdqFromCmd : public WineAdqEnding {
  protected:
   std::vector<std::string> WineArguments() const override { return FromCmd(); }
 };
 
 TEST_P(WineAdqFromCmd, EndsAtOnce) {
-  ASSERT_TRUE(ShowsFirstPage());
-  const std::vector<Typed>& keys = GetParam().keys;
-  for (std::size_t i = 0; i + 1 < keys.size(); ++i) ASSERT_TRUE(Answer(keys[i]));
-  ASSERT_TRUE(Type(keys.back()));
+  ASSERT_TRUE(ReachTheEnd());
   EXPECT_EQ(Ended(), ChildExit::Status(0));
   EXPECT_TRUE(ShowsExpectedPage());
   EXPECT_EQ(terminal_->CursorState(), (e2e::Cursor{24, 1, true}));
