@@ -1,7 +1,9 @@
 # cmake -DFILE=... -DLARGEST=bytes -P check-size.cmake: fails when FILE is
-# larger than LARGEST bytes.
+# larger than LARGEST bytes, and says how large it is and how much is free.
 file(SIZE "${FILE}" size)
+get_filename_component(name "${FILE}" NAME)
 if(size GREATER LARGEST)
-  message(FATAL_ERROR "${FILE} is ${size} bytes, more than ${LARGEST}")
+  message(FATAL_ERROR "${name} is ${size} bytes, more than ${LARGEST}")
 endif()
-message(STATUS "${FILE}: ${size} bytes")
+math(EXPR free "${LARGEST} - ${size}")
+message(STATUS "${name}: ${size} bytes, ${free} free of ${LARGEST}")

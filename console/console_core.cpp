@@ -20,17 +20,17 @@ void ConsoleCore::TakeInput() {
   // Under a page that is not shown every key is dropped anyway: take all
   // there is, or the platform's input would stay ready and a wait would spin.
   const bool accepting = AcceptsKeys();
-  if (accepting && queue_.size() > kKeyQueueCapacity / 2) return;
-  const std::size_t room = accepting ? kKeyQueueCapacity - queue_.size() : kKeyQueueCapacity;
+  if (accepting && queue_.Size() > kKeyQueueCapacity / 2) return;
+  const std::size_t room = accepting ? kKeyQueueCapacity - queue_.Size() : kKeyQueueCapacity;
   incoming_.clear();
   TakeWaitingInput(incoming_, room);
   // Taking input may have changed what is shown (a resize read with it).
   const bool accepted = AcceptsKeys();
-  for (Key& key : incoming_) {
+  for (const Key& key : incoming_) {
     if (abort_routine_ && IsAbortKey(key)) {
       abort_pending_ = true;
-    } else if (accepted && queue_.size() < kKeyQueueCapacity) {
-      queue_.push_back(std::move(key));
+    } else if (accepted) {
+      queue_.Push(key);
     }
   }
   incoming_.clear();
@@ -38,9 +38,8 @@ void ConsoleCore::TakeInput() {
 
 bool ConsoleCore::TakeQueuedKey(Key& key) {
   if (!AcceptsKeys()) return false;
-  while (!queue_.empty()) {
-    key = std::move(queue_.front());
-    queue_.pop_front();
+  while (!queue_.Empty()) {
+    key = queue_.Pop();
     // An F10 typed before the trap was armed is taken by the trap now.
     if (abort_routine_ && IsAbortKey(key)) {
       RunAbort();

@@ -17,10 +17,10 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <vector>
 
 #include "console/console.h"
+#include "console/key_ring.h"
 #include "console/page.h"
 
 namespace adq {
@@ -51,7 +51,7 @@ class ConsoleCore : public Console {
   int CursorRow() const { return cursor_row_; }
   int CursorColumn() const { return cursor_column_; }
   bool CursorVisible() const { return cursor_visible_; }
-  std::size_t KeysWaiting() const { return queue_.size(); }
+  std::size_t KeysWaiting() const { return queue_.Size(); }
   bool Trapped() const { return static_cast<bool>(abort_routine_); }
 
  protected:
@@ -98,7 +98,7 @@ class ConsoleCore : public Console {
   int cursor_column_ = 1;
   bool cursor_visible_ = true;
 
-  std::deque<Key> queue_;
+  KeyRing<kKeyQueueCapacity> queue_;
   std::vector<Key> incoming_;
   AbortRoutine abort_routine_;
   bool abort_pending_ = false;

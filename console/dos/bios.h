@@ -23,12 +23,22 @@ inline std::uint8_t BiosDataByte(std::uint16_t offset) {
   return value;
 }
 
-// int 10h AH=0Fh: the video mode.
-inline std::uint8_t VideoMode() {
+// int 10h AH=0Fh: the video mode, and the display page shown.
+struct VideoState {
+  std::uint8_t mode;
+  std::uint8_t page;
+};
+inline VideoState ReadVideoState() {
   std::uint16_t ax = 0x0f00;
   std::uint16_t bx;
   asm volatile("int $0x10" : "+a"(ax), "=b"(bx) : : "memory");
-  return static_cast<std::uint8_t>(ax);
+  return {static_cast<std::uint8_t>(ax), static_cast<std::uint8_t>(bx >> 8)};
+}
+
+// int 10h AH=05h: shows display page `page` of a text mode.
+inline void ShowDisplayPage(std::uint8_t page) {
+  std::uint16_t ax = static_cast<std::uint16_t>(0x0500 | page);
+  asm volatile("int $0x10" : "+a"(ax) : : "memory");
 }
 
 // int 10h AH=00h.
@@ -79,6 +89,16 @@ inline std::uint16_t TakeKey() {
   std::uint16_t ax = 0x0000;
   asm volatile("int $0x16" : "+a"(ax) : : "memory");
   return ax;
+}
+
+// int 21h AH=40h on handle 2, standard error, which COMMAND.COM never
+// redirects: the screen.
+inline void WriteStandardError(const char* text, std::uint16_t size) {
+  std::uint16_t ax = 0x4000;
+  asm volatile("int $0x21"
+               : "+a"(ax), "+c"(size)
+               : "b"(std::uint16_t{2}), "d"(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(text)))
+               : "memory", "cc");
 }
 
 // int 2Fh AX=1680h: gives the rest of the time slice to a multitasker;

@@ -32,15 +32,26 @@ void GiveBackOnFailure() {
   dos::SetCursorShape(g_found_cursor_shape);
 }
 
-bool ScreenIs80x25Colour() {
-  const std::uint8_t rows_minus_one = dos::BiosDataByte(kBiosRowsMinusOne);
-  return dos::VideoMode() == kColorText80x25 && (rows_minus_one == 0 || rows_minus_one == kScreenRows - 1);
-}
-
 }  // namespace
 
+bool DosConsole::TakeColourTextScreen() {
+  const dos::VideoState found = dos::ReadVideoState();
+  const std::uint8_t rows_minus_one = dos::BiosDataByte(kBiosRowsMinusOne);
+  const bool colour_80x25 =
+      found.mode == kColorText80x25 && (rows_minus_one == 0 || rows_minus_one == kScreenRows - 1);
+  if (!colour_80x25) {
+    dos::SetVideoMode(kColorText80x25);  // which shows page 0
+  } else if (found.page != 0) {
+    // Page 0 is the one drawn into; left shown at the end, the last screen
+    // stays in view and DOS's prompt comes under it.
+    dos::ShowDisplayPage(0);
+  }
+  // A monochrome adapter's BIOS (MDA, Hercules) sets its own mode 7 for any
+  // mode asked of it, and no monochrome card shows B800.
+  return dos::ReadVideoState().mode == kColorText80x25;
+}
+
 DosConsole::DosConsole() {
-  if (!ScreenIs80x25Colour()) dos::SetVideoMode(kColorText80x25);
   g_found_cursor_shape = dos::ReadCursor().shape;
   dos::IgnoreBreakKeys();
   dos::RestoreOnFailure(GiveBackOnFailure);

@@ -10,8 +10,13 @@ namespace adq {
 
 class DosConsole final : public ConsoleCore {
  public:
-  // Takes the screen over: 80x25 colour text, the cursor hidden, Ctrl+C and
-  // Ctrl+Break ignored.
+  // Makes the screen show page 0 of 80x25 colour text, setting mode 3 when
+  // it is in another mode or has other than 25 rows; false on a display
+  // that has no colour text.
+  static bool TakeColourTextScreen();
+
+  // Takes over the screen that TakeColourTextScreen has made ready: the
+  // cursor hidden, Ctrl+C and Ctrl+Break ignored.
   DosConsole();
 
  private:

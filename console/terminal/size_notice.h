@@ -3,15 +3,14 @@
 
 #include <string>
 
+#include "console/size_notice_lines.h"
+
 namespace adq {
 
 struct SizeNotice {
   std::string bytes;  // clears the terminal, then the notice in default colours
   int next_row;       // the first row below the notice
 };
-
-// Whether the page fits: 80x25 or more. A size of 0 (not known) fits.
-bool PageFits(int columns, int rows);
 
 // The notice for a terminal of `columns` x `rows`, its lines broken at
 // blanks to stay narrower than the terminal and cut to the rows it has.

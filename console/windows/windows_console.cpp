@@ -9,18 +9,31 @@
 
 #include "console/cp437.h"
 #include "console/platform_console.h"
+#include "console/size_notice_lines.h"
 #include "console/vga_palette.h"
 #include "console/windows/windows_keys.h"
 
 namespace adq {
 namespace {
 
-// Keys come as they are pressed, Ctrl+C among them, and only keys come.
-constexpr DWORD kModesOff = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                            ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
+// Keys come as they are pressed, Ctrl+C among them; besides keys only the
+// changes of the buffer's size come (WINDOW_BUFFER_SIZE_EVENT).
+constexpr DWORD kModesOff = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                            ENABLE_VIRTUAL_TERMINAL_INPUT;
+constexpr DWORD kModesOn = ENABLE_WINDOW_INPUT;
+
+// How often a wait under the size notice looks at the window.
+constexpr DWORD kNoticeLookMilliseconds = 250;
+
+// The title while a console of adq's own waits for a key to close.
+constexpr wchar_t kClosingTitle[] = L"adq - press any key to close";
 
 bool SameCell(const CHAR_INFO& a, const CHAR_INFO& b) {
   return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
+}
+
+bool SameRectangle(const SMALL_RECT& a, const SMALL_RECT& b) {
+  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }
 
 constexpr ColourTable MakeVgaColourTable() {
@@ -67,9 +80,7 @@ bool WriteColourTable(HANDLE output, const ColourTable& table) {
   // Windows' console takes the window it is given as one row and one column
   // smaller than the one it reported: put it back as it was.
   CONSOLE_SCREEN_BUFFER_INFO now;
-  if (GetConsoleScreenBufferInfo(output, &now) &&
-      (now.srWindow.Left != window.Left || now.srWindow.Top != window.Top || now.srWindow.Right != window.Right ||
-       now.srWindow.Bottom != window.Bottom)) {
+  if (GetConsoleScreenBufferInfo(output, &now) && !SameRectangle(now.srWindow, window)) {
     SetConsoleWindowInfo(output, TRUE, &window);
   }
   return true;
@@ -100,7 +111,7 @@ WindowsConsole::WindowsConsole(const FoundConsole& found) : found_(found) {
   g_found = found;
   g_taken_over = true;
   SetConsoleCtrlHandler(OnControlEvent, TRUE);
-  SetConsoleMode(found_.input, found_.input_mode & ~kModesOff);
+  SetConsoleMode(found_.input, (found_.input_mode & ~kModesOff) | kModesOn);
   CONSOLE_CURSOR_INFO hidden = found_.cursor;
   hidden.bVisible = FALSE;
   SetConsoleCursorInfo(found_.output, &hidden);
@@ -115,34 +126,74 @@ WindowsConsole::~WindowsConsole() {
 }
 
 void WindowsConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) {
+  const std::size_t first = keys.size();
   while (keys.size() < most) {
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(found_.input, &waiting)) LoseConsole("read the console's input");
     if (waiting == 0) break;
+    // The window is read before the events: a change of size it shows by
+    // then has its event among them, and the keys before that event were
+    // typed at the size before it, and are answers or not by that. With no
+    // such event, the window may still have changed: Windows' console
+    // reports none when its buffer is larger than its window.
+    const SMALL_RECT window = ReadWindow();
     // An event makes at most one key, but for its repeats: the repeats of a
     // held key past the queue's room are dropped.
     INPUT_RECORD records[64];
     const DWORD wanted = std::min<DWORD>({waiting, static_cast<DWORD>(std::size(records)),
                                           static_cast<DWORD>(most - keys.size())});
+    DWORD peeked = 0;
+    if (!PeekConsoleInputW(found_.input, records, wanted, &peeked)) LoseConsole("read the console's input");
+    DWORD take = 0;
+    while (take < peeked && records[take].EventType != WINDOW_BUFFER_SIZE_EVENT) ++take;
+    const bool resized = take < peeked;
     DWORD read = 0;
-    if (!ReadConsoleInputW(found_.input, records, wanted, &read)) LoseConsole("read the console's input");
+    if (take == 0) {
+      // The change of size comes first; after keys, it waits for the next call.
+      if (keys.size() > first) break;
+      if (!ReadConsoleInputW(found_.input, records, 1, &read)) LoseConsole("read the console's input");
+      TakeWindow(ReadWindow());
+      continue;
+    }
+    if (!resized) TakeWindow(window);
+    if (!ReadConsoleInputW(found_.input, records, take, &read)) LoseConsole("read the console's input");
     for (DWORD i = 0; i < read; ++i) {
       if (records[i].EventType == KEY_EVENT) AppendKeys(records[i].Event.KeyEvent, keys);
     }
     if (keys.size() > most) keys.resize(most);
+    if (resized) break;
   }
 }
 
 void WindowsConsole::WaitForInput() {
-  if (WaitForSingleObject(found_.input, INFINITE) != WAIT_OBJECT_0) LoseConsole("wait for the console's input");
+  const DWORD woken = WaitForSingleObject(found_.input, page_fits_ ? INFINITE : kNoticeLookMilliseconds);
+  if (woken == WAIT_TIMEOUT) {
+    TakeWindow(ReadWindow());
+    return;
+  }
+  if (woken != WAIT_OBJECT_0) LoseConsole("wait for the console's input");
+}
+
+SMALL_RECT WindowsConsole::ReadWindow() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(found_.output, &info)) LoseConsole("draw on the console");
+  return info.srWindow;
+}
+
+void WindowsConsole::TakeWindow(const SMALL_RECT& window) {
+  if (SameRectangle(window, window_)) return;
+  window_ = window;
+  page_fits_ = PageFits(window_.Right - window_.Left + 1, window_.Bottom - window_.Top + 1);
+  shown_known_ = false;
+  notice_shown_ = false;
 }
 
 void WindowsConsole::ShowPage() {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(found_.output, &info)) LoseConsole("draw on the console");
-  const COORD origin{info.srWindow.Left, info.srWindow.Top};
-  if (origin.X != origin_.X || origin.Y != origin_.Y) shown_known_ = false;
-  origin_ = origin;
+  TakeWindow(ReadWindow());
+  if (!page_fits_) {
+    ShowNotice();
+    return;
+  }
 
   const Page& page = CurrentPage();
   for (std::size_t at = 0; at < cells_.size(); ++at) {
@@ -164,17 +215,66 @@ void WindowsConsole::ShowPage() {
     }
   }
   if (bottom < 0) return;
-  SMALL_RECT region{static_cast<SHORT>(origin_.X + left), static_cast<SHORT>(origin_.Y + top),
-                    static_cast<SHORT>(origin_.X + right), static_cast<SHORT>(origin_.Y + bottom)};
+  SMALL_RECT region{static_cast<SHORT>(window_.Left + left), static_cast<SHORT>(window_.Top + top),
+                    static_cast<SHORT>(window_.Left + right), static_cast<SHORT>(window_.Top + bottom)};
   WriteConsoleOutputW(found_.output, cells_.data(), COORD{kScreenColumns, kScreenRows},
                       COORD{static_cast<SHORT>(left), static_cast<SHORT>(top)}, &region);
   shown_ = cells_;
   shown_known_ = true;
 }
 
+void WindowsConsole::ShowNotice() {
+  if (notice_shown_) return;
+  // The whole window in the console's own colours, the notice at its top.
+  const int columns = window_.Right - window_.Left + 1;
+  const int rows = window_.Bottom - window_.Top + 1;
+  CHAR_INFO blank{};
+  blank.Char.UnicodeChar = L' ';
+  blank.Attributes = found_.attributes;
+  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), blank);
+  const std::vector<std::string> lines = SizeNoticeLines("console window", columns, rows);
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    for (std::size_t column = 0; column < lines[row].size(); ++column) {
+      cells[row * static_cast<std::size_t>(columns) + column].Char.UnicodeChar =
+          static_cast<WCHAR>(static_cast<unsigned char>(lines[row][column]));
+    }
+  }
+  SMALL_RECT region = window_;
+  WriteConsoleOutputW(found_.output, cells.data(), COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)},
+                      COORD{0, 0}, &region);
+  notice_rows_ = static_cast<int>(lines.size());
+  notice_shown_ = true;
+}
+
 void WindowsConsole::PlaceCursor() {
-  SetConsoleCursorPosition(found_.output, COORD{static_cast<SHORT>(origin_.X + CursorColumn() - 1),
-                                                static_cast<SHORT>(origin_.Y + CursorRow() - 1)});
+  // Under the notice, on the row below it.
+  const int row = page_fits_ ? CursorRow() - 1 : std::min(notice_rows_, window_.Bottom - window_.Top);
+  const int column = page_fits_ ? CursorColumn() - 1 : 0;
+  SetConsoleCursorPosition(found_.output,
+                           COORD{static_cast<SHORT>(window_.Left + column), static_cast<SHORT>(window_.Top + row)});
+}
+
+void WindowsConsole::WaitForAnyKeyWhenAlone() {
+  // Started in a window of its own, adq is the only process on its console,
+  // and the window closes when it ends: the result would be gone at once.
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, static_cast<DWORD>(std::size(processes))) != 1) return;
+  // Keys typed before the end are no answer to the title's request.
+  FlushConsoleInputBuffer(found_.input);
+  SetConsoleCursorInfo(found_.output, &found_.cursor);
+  wchar_t title[1024] = L"";
+  SetLastError(ERROR_SUCCESS);
+  const bool title_known =
+      GetConsoleTitleW(title, static_cast<DWORD>(std::size(title))) > 0 || GetLastError() == ERROR_SUCCESS;
+  SetConsoleTitleW(kClosingTitle);
+  for (;;) {
+    if (WaitForSingleObject(found_.input, INFINITE) != WAIT_OBJECT_0) break;
+    INPUT_RECORD record;
+    DWORD read = 0;
+    if (!ReadConsoleInputW(found_.input, &record, 1, &read)) break;
+    if (read == 1 && record.EventType == KEY_EVENT && IsAnyKeyPress(record.Event.KeyEvent)) break;
+  }
+  if (title_known) SetConsoleTitleW(title);
 }
 
 void WindowsConsole::LoseConsole(const char* what) {
@@ -186,6 +286,7 @@ void WindowsConsole::LoseConsole(const char* what) {
 void WindowsConsole::End() {
   ShowPage();
   PlaceCursor();
+  WaitForAnyKeyWhenAlone();
   if (g_taken_over.exchange(false)) found_.Restore();
   std::exit(0);
 }

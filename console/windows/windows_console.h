@@ -1,5 +1,9 @@
 // The Windows console: the page drawn into the top-left 80x25 cells of the
 // console window from a back buffer, keys read as the console's input events.
+// A window smaller than 80x25 shows the size notice instead, and keys are
+// dropped until the page fits again. When adq is alone on its console (it
+// was started in a window of its own), the window closes with the process:
+// the end keeps the last screen in view until a key is pressed.
 #pragma once
 
 #ifndef NOMINMAX
@@ -49,21 +53,38 @@ class WindowsConsole : public ConsoleCore {
  private:
   using Cells = std::array<CHAR_INFO, kScreenRows * kScreenColumns>;
 
-  // Takes input events already waiting, without blocking.
+  // Takes input events already waiting, without blocking; keys count at the
+  // window's size when they were typed.
   void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override;
-  // Writes the cells that differ from what is shown.
+  // Writes the cells that differ from what is shown, or the size notice.
   void ShowPage() override;
+  // Under the notice it also wakes now and then to look at the window: a
+  // console whose buffer is larger than its window reports no change of the
+  // window's size.
   void WaitForInput() override;
   [[noreturn]] void End() override;
+  // Under the size notice nothing is taken as an answer.
+  bool AcceptsKeys() const override { return page_fits_; }
 
+  // The window's place and size in the screen buffer.
+  SMALL_RECT ReadWindow();
+  // Takes `window` as the one shown in; after a change the page or the
+  // notice is drawn whole next.
+  void TakeWindow(const SMALL_RECT& window);
+  void ShowNotice();
   void PlaceCursor();
+  // Alone on its console: says so in the title and waits for a key.
+  void WaitForAnyKeyWhenAlone();
   [[noreturn]] void LoseConsole(const char* what);
 
   FoundConsole found_;
   Cells cells_{};
   Cells shown_{};
-  bool shown_known_ = false;  // false until drawn, and after the window moves
-  COORD origin_{0, 0};        // the window's top-left in the screen buffer
+  bool shown_known_ = false;  // false until drawn, and after the window changes
+  SMALL_RECT window_{-1, -1, -1, -1};  // in the screen buffer; none yet
+  bool page_fits_ = true;
+  bool notice_shown_ = false;
+  int notice_rows_ = 0;
 };
 
 }  // namespace adq

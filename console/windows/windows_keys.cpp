@@ -35,6 +35,12 @@ constexpr AltKey kAltKeys[] = {
     {VK_TAB, '\t'}, {VK_BACK, '\b'}, {VK_RETURN, '\r'}, {VK_ESCAPE, '\x1b'}, {VK_OEM_MINUS, '-'}, {VK_OEM_PLUS, '='},
 };
 
+// Keys that only change what other keys mean.
+constexpr WORD kModifierKeys[] = {
+    VK_SHIFT, VK_CONTROL, VK_MENU,  VK_LSHIFT, VK_RSHIFT,  VK_LCONTROL, VK_RCONTROL,
+    VK_LMENU, VK_RMENU,   VK_LWIN,  VK_RWIN,   VK_CAPITAL, VK_NUMLOCK,  VK_SCROLL,
+};
+
 constexpr DWORD kAlt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr DWORD kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
 
@@ -90,6 +96,11 @@ void AppendKeys(const KEY_EVENT_RECORD& event, std::vector<Key>& keys) {
   // A count of 0 still means the key was pressed once.
   const int repeats = std::max<int>(1, event.wRepeatCount);
   keys.insert(keys.end(), static_cast<std::size_t>(repeats), *key);
+}
+
+bool IsAnyKeyPress(const KEY_EVENT_RECORD& event) {
+  return event.bKeyDown && std::find(std::begin(kModifierKeys), std::end(kModifierKeys), event.wVirtualKeyCode) ==
+                               std::end(kModifierKeys);
 }
 
 }  // namespace adq

@@ -21,4 +21,9 @@ std::optional<Key> KeyFromEvent(const KEY_EVENT_RECORD& event);
 // Appends the key of `event` as many times as it repeats.
 void AppendKeys(const KEY_EVENT_RECORD& event, std::vector<Key>& keys);
 
+// Whether `event` is a key pressed, as "press any key" means it: any key
+// down, with or without a character, but Shift, Ctrl, Alt, the Windows keys
+// and the lock keys alone.
+bool IsAnyKeyPress(const KEY_EVENT_RECORD& event);
+
 }  // namespace adq

@@ -3,11 +3,11 @@
 // the failure path leaves behind.
 #include <string>
 
-#include "console/dos/dos_console.h"
+#include "console/platform_console.h"
 
 int main() {
-  adq::DosConsole console;
-  console.PutText("failing");
+  const std::unique_ptr<adq::Console> console = adq::OpenPlatformConsole();
+  console->PutText("failing");
   volatile std::size_t past_the_end = 3;
   return std::string("abc").at(past_the_end);
 }

@@ -100,6 +100,9 @@ void Unhook();
 
 // ---- the record of a screen ----
 
+// The video mode of MDA and Hercules, whose text memory is at B000.
+constexpr std::uint8_t kMonochromeText = 7;
+
 // int 1Bh and int 23h as they were before the program ran.
 constexpr std::uint8_t kBreakVectorNumbers[] = {0x1b, 0x23};
 FarAddress g_break_vectors[2];
@@ -125,15 +128,18 @@ void Record(RecordKind kind, std::uint16_t exit_code = 0) {
       static_cast<std::uint8_t>(cursor.shape >> 8),
       static_cast<std::uint8_t>(cursor.shape),
       BreakVectorsNow(),
+      BiosDataByte(0x62),
+      BiosDataByte(0x49),
   };
   std::memcpy(g_record, header, sizeof header);
   void* into = g_record + sizeof header;
   const void* from = nullptr;
   std::uint32_t words = adq::dos_testing::kScreenBytes / 2;
-  asm volatile("pushw %%ds\n\tmovw $0xb800, %%ax\n\tmovw %%ax, %%ds\n\trep movsw\n\tpopw %%ds"
+  const std::uint16_t text_segment = BiosDataByte(0x49) == kMonochromeText ? 0xb000 : 0xb800;
+  asm volatile("pushw %%ds\n\tmovw %%ax, %%ds\n\trep movsw\n\tpopw %%ds"
                : "+D"(into), "+S"(from), "+c"(words)
-               :
-               : "ax", "memory");
+               : "a"(text_segment)
+               : "memory");
   if (!Write(g_screens, g_record, kRecordBytes)) Die("KEYFEED: cannot write the screens file\r\n");
 }
 

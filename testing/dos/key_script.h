@@ -30,10 +30,12 @@ enum class RecordKind : std::uint8_t {
 inline constexpr std::uint8_t kStatusStillWaiting = 0xee;
 
 // Header: kind, exit status, how it ended, the BIOS's rows on screen minus
-// one (0040:0084), cursor row and column (from 0), cursor shape's first and
-// last scan line, then for the break vectors (int 1Bh and 23h) how they
-// compare with those before the program ran (kBreakVectors...), then
-// padding. Then 80x25 words of text memory: character, attribute.
+// one (0040:0084), cursor row and column on page 0 (from 0), cursor shape's
+// first and last scan line, then for the break vectors (int 1Bh and 23h) how
+// they compare with those before the program ran (kBreakVectors...), the
+// display page shown (0040:0062), the video mode (0040:0049), then padding.
+// Then 80x25 words of page 0's text memory (at B000:0000 in the monochrome
+// mode 7, else at B800:0000): character, attribute.
 inline constexpr std::size_t kRecordHeaderBytes = 16;
 enum BreakVectors : std::uint8_t { kBreakVectorsAsBefore = 0, kBreakVectorsChanged = 1, kBreakVectorsMixed = 2 };
 inline constexpr std::size_t kScreenBytes = 4000;

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/memory_console.h"
@@ -93,6 +94,21 @@ TEST(ConsoleCoreKeys, KeysComeInTheOrderTypedAndBeforeTheTrapF10IsAnOrdinaryKey)
   typed.push_back(ScanKey(72));
   for (const Key& key : typed) console.Type(key);
   for (const Key& key : typed) EXPECT_EQ(Shown(console.PollKey()), Shown(key));
+}
+
+// Every form a key takes comes out of the queue as it went in, the ones a
+// fixed slot could confuse among them: character 0 alone (Ctrl+@) beside 0
+// and scan code 0 (Ctrl+Break on DOS), and the highest byte in either place.
+// Longer than PollKey's form, a "key" is none and is dropped.
+TEST(ConsoleCoreKeys, EachFormOfKeyComesOutAsTyped) {
+  MemoryConsole console;
+  const std::vector<Key> typed = {Key(1, '\0'), ScanKey(0), Key(1, '\xe0'), ScanKey(0xe0), Key(1, '\xff'),
+                                  ScanKey(0xff), Key(1, kEnterKey)};
+  for (const Key& key : typed) console.Type(key);
+  console.Type("abc");
+  console.Type("y");
+  for (const Key& key : typed) EXPECT_EQ(Shown(console.PollKey()), Shown(key));
+  EXPECT_EQ(Shown(console.PollKey()), Shown("y"));
 }
 
 // Where the F10 comes from when the trap is armed: typed long before and
@@ -209,6 +225,15 @@ TEST(ConsoleCoreTrap, TheAbortRoutinesOwnStepsRunToTheEndEvenWithMoreF10s) {
   EXPECT_EQ(console.CursorRow(), 24);
   EXPECT_EQ(console.CursorColumn(), 7);
   EXPECT_TRUE(console.Ended());
+}
+
+// The count on the result screen: one blank, then the digits, nothing after.
+TEST(ConsoleComposedTexts, NumberTextIsABlankAndTheDecimalDigits) {
+  const std::pair<int, const char*> cases[] = {
+      {0, " 0"}, {7, " 7"}, {11, " 11"}, {12, " 12"}, {20, " 20"}, {100, " 100"},
+      {-5, " -5"}, {2147483647, " 2147483647"}, {-2147483647 - 1, " -2147483648"},
+  };
+  for (const auto& [number, text] : cases) EXPECT_EQ(NumberText(number), text) << number;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "dosbox_run.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/screens/screens.h"
 #include "questionnaire/screens/wording.h"
 #include "testing/memory_console.h"
 
@@ -97,9 +98,11 @@ void CompareCells(std::size_t screen, const ScreenRecord& shown, const MemoryCon
   }
 }
 
-// While it waits: 25 rows, no cursor, Ctrl+C and Ctrl+Break its own.
+// While it waits: page 0 shown in 25 rows, no cursor, Ctrl+C and Ctrl+Break
+// its own.
 template <typename Fail>
 void ExpectWaiting(std::size_t screen, const ScreenRecord& record, Fail& fail) {
+  if (record.display_page != 0) fail(screen, "page " + std::to_string(record.display_page) + " is shown");
   if (record.rows != kScreenRows) fail(screen, std::to_string(record.rows) + " rows on screen");
   if (!record.CursorHidden()) fail(screen, "the cursor is shown while the program waits");
   if (record.break_vectors != kBreakVectorsChanged) fail(screen, "int 1Bh and int 23h are not both the program's");
@@ -167,6 +170,8 @@ std::vector<Difference> Compare(const std::vector<Step>& steps, const std::vecto
                    std::to_string(end.cursor_column + 1));
   }
   if (end.cursor_shape != records.front().cursor_shape) fail(next, "the cursor ended in another shape");
+  // The last screen stays in view, with DOS's prompt to come under it.
+  if (end.display_page != 0) fail(next, "page " + std::to_string(end.display_page) + " is shown at the end");
   if (end.break_vectors != kBreakVectorsAsBefore) fail(next, "int 1Bh or int 23h not put back");
   CompareCells(next, end, console, differences);
   return differences;
@@ -243,6 +248,13 @@ std::vector<Scenario> Scenarios() {
   scenarios.push_back({"WholeRunFrom50Rows", WholeRun(12), {.rows = 50, .memory_kb = 0, .adq = ""}});
   // The memory it says it needs is enough.
   scenarios.push_back({"WholeRunIn64KB", WholeRun(12), {.rows = 0, .memory_kb = 64, .adq = ""}});
+  // Started with page 1 shown: page 0 is shown while it runs and after.
+  scenarios.push_back({"WholeRunFromPage1", WholeRun(12), {.page_one = true}});
+  scenarios.push_back({"F10FromPage1", {Held(kEnter), Held(kF10)}, {.page_one = true}});
+  // The colour displays before the VGA, whose BIOSes keep no row count.
+  for (const auto& [name, machine] : {std::pair{"WholeRunOnCga", "cga"}, std::pair{"WholeRunOnEga", "ega"}}) {
+    scenarios.push_back({name, WholeRun(12), {.machine = machine}});
+  }
   return scenarios;
 }
 
@@ -257,6 +269,9 @@ TEST_P(DosRun, ShowsWhatTheInMemoryConsoleShows) {
   if (scenario.start.rows) {
     ASSERT_EQ(run.records.front().rows, scenario.start.rows) << "started in another mode";
   }
+  if (scenario.start.page_one) {
+    ASSERT_EQ(run.records.front().display_page, 1) << "started on another page";
+  }
   const std::vector<Difference> differences = Compare(scenario.steps, run.records);
   EXPECT_TRUE(differences.empty()) << Describe(differences);
 }
@@ -270,10 +285,19 @@ TEST(DosRunComparison, FindsABrokenCellInAdqCom) {
   namespace fs = std::filesystem;
   std::ifstream in(fs::path(kPrograms) / "ADQ.COM", std::ios::binary);
   std::string image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::size_t at = image.find(wording::kTitleFirstHalf);
-  ASSERT_NE(at, std::string::npos);
-  ASSERT_EQ(image.find(wording::kTitleFirstHalf, at + 1), std::string::npos) << "the title is in ADQ.COM once";
-  image[at + 4] = 'X';  // "The Merriwold" -> "The Xerriwold"
+  // The title's first half stands in ADQ.COM twice: on its own, for the
+  // credits screen, and inside the title strip of the later screens. The
+  // one on its own is broken.
+  const std::size_t strip = image.find(TitleStrip());
+  ASSERT_NE(strip, std::string::npos);
+  ASSERT_EQ(image.find(TitleStrip(), strip + 1), std::string::npos) << "the title strip is in ADQ.COM once";
+  std::vector<std::size_t> halves;
+  for (std::size_t at = image.find(wording::kTitleFirstHalf); at != std::string::npos;
+       at = image.find(wording::kTitleFirstHalf, at + 1)) {
+    if (at != strip + 1) halves.push_back(at);
+  }
+  ASSERT_EQ(halves.size(), 1u) << "the title's first half is in ADQ.COM once on its own";
+  image[halves[0] + 4] = 'X';  // "The Merriwold" -> "The Xerriwold"
   const fs::path broken = fs::temp_directory_path() / ("adq-broken-" + std::to_string(::getpid()) + ".com");
   std::ofstream(broken, std::ios::binary) << image;
 
@@ -290,10 +314,9 @@ TEST(DosRunComparison, FindsABrokenCellInAdqCom) {
   EXPECT_EQ(TextAt(run.records[1], 3, differences[0].column - 4, 13), "The Xerriwold");
 }
 
-// With less memory than its segment needs it says so, touches nothing else
-// and ends with status 1.
-TEST(DosRunMemory, TooLittleEndsWithStatus1) {
-  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf({Held(kEnter)}), {.rows = 0, .memory_kb = 48, .adq = ""});
+// A run that will not start: it never waits for a key, touches nothing and
+// ends with status 1, `message` alone on the row above the cursor.
+void ExpectRefused(const DosBoxRun& run, const std::string& message) {
   ASSERT_EQ(run.failure, "");
   ASSERT_EQ(run.records.size(), 2u) << "it waited for a key";
   ASSERT_NE(run.records.back().exit_status, kStatusStillWaiting);
@@ -301,7 +324,23 @@ TEST(DosRunMemory, TooLittleEndsWithStatus1) {
   EXPECT_EQ(end.exit_status, 1);
   EXPECT_EQ(end.how_ended, 0);
   EXPECT_EQ(static_cast<int>(end.break_vectors), kBreakVectorsAsBefore);
-  EXPECT_EQ(TextAt(end, end.cursor_row, 1, 35), "Not enough memory for this program.");
+  EXPECT_EQ(TextAt(end, end.cursor_row, 1, static_cast<int>(message.size()) + 1), message + " ");
+  EXPECT_EQ(end.cursor_column, 0);
+}
+
+// With less memory than its segment needs it says so.
+TEST(DosRunMemory, TooLittleEndsWithStatus1) {
+  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf({Held(kEnter)}), {.rows = 0, .memory_kb = 48, .adq = ""});
+  ExpectRefused(run, "Not enough memory for this program.");
+}
+
+// On a monochrome display (DOSBox's Hercules card, whose BIOS answers the
+// request for colour text with its own mode 7) it says so on that screen.
+TEST(DosRunDisplay, WithoutColourTextItSaysSoAndEndsWithStatus1) {
+  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf({Held(kEnter)}), {.machine = "hercules"});
+  ExpectRefused(run, "adq needs a colour text display (CGA, EGA or VGA).");
+  ASSERT_FALSE(run.records.empty());
+  EXPECT_EQ(run.records.back().video_mode, 7);
 }
 
 // A library error (FAILPROB.COM, the DOS console and then std::string::at

@@ -12,12 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A machine of the kind ADQ.COM is for, at a fixed speed so that a run's
-// timing does not depend on the host's; no sound, no expanded memory.
-constexpr char kConfiguration[] = R"([sdl]
-fullscreen=false
-[dosbox]
-machine=svga_s3
+// At a fixed speed so that a run's timing does not depend on the host's; no
+// sound, no expanded memory. The machine is the run's.
+constexpr char kConfigurationAfterMachine[] = R"(
 memsize=4
 [cpu]
 core=normal
@@ -51,7 +48,7 @@ std::vector<ScreenRecord> ParseRecords(const std::string& bytes) {
   for (std::size_t at = 0; at + kRecordBytes <= bytes.size(); at += kRecordBytes) {
     const auto* r = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
     records.push_back({static_cast<RecordKind>(r[0]), r[1], r[2], r[3] + 1, r[4], r[5],
-                       static_cast<std::uint16_t>(r[6] << 8 | r[7]), static_cast<BreakVectors>(r[8]),
+                       static_cast<std::uint16_t>(r[6] << 8 | r[7]), static_cast<BreakVectors>(r[8]), r[9], r[10],
                        std::vector<std::uint8_t>(r + kRecordHeaderBytes, r + kRecordBytes)});
   }
   return records;
@@ -68,7 +65,7 @@ DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>&
   }
   const fs::path dir = pattern;
   fs::copy_file(start.adq.empty() ? fs::path(programs) / "ADQ.COM" : fs::path(start.adq), dir / "ADQ.COM");
-  fs::copy_file(fs::path(programs) / "KEYFEED.COM", dir / "KEYFEED.COM");
+  for (const char* helper : {"KEYFEED.COM", "PAGEONE.COM"}) fs::copy_file(fs::path(programs) / helper, dir / helper);
   std::string script = {static_cast<char>(start.rows), static_cast<char>(start.memory_kb & 0xff),
                         static_cast<char>(start.memory_kb >> 8)};
   for (const ScriptKey& key : keys) {
@@ -77,14 +74,16 @@ DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>&
     script += static_cast<char>(key.bios_code >> 8);
   }
   WriteFile(dir / "KEYS.BIN", script);
-  WriteFile(dir / "dosbox.conf", kConfiguration);
+  WriteFile(dir / "dosbox.conf",
+            "[sdl]\nfullscreen=false\n[dosbox]\nmachine=" + start.machine + kConfigurationAfterMachine);
 
   // DOSBox keeps its own files under HOME: the run's directory, not the
   // user's. No display and no sound device: SDL's dummy drivers.
   const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() +
                               "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " +
                               std::to_string(kTimeoutSeconds) + " dosbox -conf dosbox.conf -c 'mount c " +
-                              dir.string() + "' -c c: -c 'KEYFEED.COM KEYS.BIN SCREENS.BIN ADQ.COM' -c exit" +
+                              dir.string() + "' -c c: " + (start.page_one ? "-c PAGEONE.COM " : "") +
+                              "-c 'KEYFEED.COM KEYS.BIN SCREENS.BIN ADQ.COM' -c exit" +
                               " </dev/null >dosbox.log 2>&1";
   const int status = std::system(command.c_str());
   run.records = ParseRecords(ReadFile(dir / "SCREENS.BIN"));

@@ -24,7 +24,9 @@ struct ScreenRecord {
   int cursor_column;
   std::uint16_t cursor_shape;
   BreakVectors break_vectors;
-  std::vector<std::uint8_t> text;  // character, attribute; 80x25
+  int display_page;                // shown
+  int video_mode;
+  std::vector<std::uint8_t> text;  // page 0's character, attribute; 80x25
 
   bool CursorHidden() const { return (cursor_shape & 0x2000) != 0; }
   std::uint8_t Character(int row, int column) const { return text[Index(row, column)]; }
@@ -38,14 +40,18 @@ struct DosBoxRun {
 };
 
 // How the program is started: on a screen of 25 rows (DOSBox's own) or 50,
-// with all free memory or only so many KB; ADQ.COM or another file.
+// with all free memory or only so many KB; ADQ.COM or another file; on
+// DOSBox's machine of the kind ADQ.COM is for or another; with page 0 of
+// the text screen shown, or page 1 (left so by PAGEONE.COM).
 struct StartWith {
   std::uint8_t rows = 0;       // 0: as DOSBox starts
   std::uint16_t memory_kb = 0;  // 0: all there is
-  std::string adq;             // empty: ADQ.COM from `programs`
+  std::string adq{};           // empty: ADQ.COM from `programs`
+  std::string machine = "svga_s3";  // DOSBox's machine= setting
+  bool page_one = false;
 };
 
-// `programs` holds ADQ.COM and KEYFEED.COM.
+// `programs` holds ADQ.COM, KEYFEED.COM and PAGEONE.COM.
 DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>& keys, const StartWith& start = {});
 
 }  // namespace adq::dos_testing

@@ -197,5 +197,40 @@ TEST(AppendKeys, HonoursTheRepeatCount) {
   }
 }
 
+// The key that closes a console of adq's own: any key pressed, with a
+// character or without, the ones that make no key for the questionnaire
+// too; not a release, not a modifier or lock key alone.
+TEST(IsAnyKeyPress, AnyKeyDownButAModifierAlone) {
+  struct PressCase {
+    const char* name;
+    KEY_EVENT_RECORD event;
+    bool closes;
+  };
+  const PressCase cases[] = {
+      {"x", Press('X', L'x'), true},
+      {"Enter", Press(VK_RETURN, L'\r'), true},
+      {"Escape", Press(VK_ESCAPE, 27), true},
+      {"Space", Press(VK_SPACE, L' '), true},
+      {"F10", Press(VK_F10, 0), true},
+      {"Up", Press(VK_UP, 0), true},
+      {"Ctrl+C", Press('C', 3, kLeftCtrl), true},
+      {"e acute", Press('E', 0xe9), true},
+      {"keypad 5 without Num Lock", Press(VK_CLEAR, 0), true},
+      {"x released", Release(Press('X', L'x')), false},
+      {"F10 released", Release(Press(VK_F10, 0)), false},
+      {"Shift alone", Press(VK_SHIFT, 0, kShift), false},
+      {"left Shift alone", Press(VK_LSHIFT, 0, kShift), false},
+      {"Ctrl alone", Press(VK_CONTROL, 0, kLeftCtrl), false},
+      {"right Ctrl alone", Press(VK_RCONTROL, 0, kRightCtrl), false},
+      {"Alt alone", Press(VK_MENU, 0, kLeftAlt), false},
+      {"right Alt alone", Press(VK_RMENU, 0, kRightAlt), false},
+      {"Windows key", Press(VK_LWIN, 0), false},
+      {"Caps Lock", Press(VK_CAPITAL, 0), false},
+      {"Num Lock", Press(VK_NUMLOCK, 0), false},
+      {"Scroll Lock", Press(VK_SCROLL, 0), false},
+  };
+  for (const PressCase& c : cases) EXPECT_EQ(IsAnyKeyPress(c.event), c.closes) << c.name;
+}
+
 }  // namespace
 }  // namespace adq

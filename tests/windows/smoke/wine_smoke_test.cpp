@@ -1,15 +1,19 @@
 // adq.exe under Wine in a pseudo-terminal. Wine's console turns the page's
 // cells into escape sequences and typed sequences into key events, so this
-// runs the Windows console end to end: drawing, keys, F10 and the ending.
+// runs the Windows console end to end: drawing, keys, F10 and the ending,
+// started from cmd (a console shared with it) and alone on a console of its
+// own, in a window large enough and in one too small for the page.
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/memory_console.h"
@@ -77,8 +81,34 @@ std::string Differences(const MemoryConsole& expected, const PtyTerminal& termin
   return out;
 }
 
+// A path of this machine as Wine's programs know it.
+std::string WindowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+// How adq.exe is started: by console_window.exe, which shares its console
+// with it as a prompt does, in a window of the size given, changed by the
+// steps given (tests/windows/console_window.cpp); from cmd itself; or alone,
+// as Wine starts a program in a terminal (its console is then adq's alone,
+// as a double-click's window is on Windows).
+std::vector<std::string> InConsoleWindow(const std::string& size, const std::vector<std::string>& steps = {}) {
+  std::vector<std::string> arguments = {ADQ_CONSOLE_WINDOW_EXE, size};
+  arguments.insert(arguments.end(), steps.begin(), steps.end());
+  arguments.push_back(WindowsPath(ADQ_EXE));
+  return arguments;
+}
+// Wine's cmd ends on Ctrl+C, which reaches every process on the terminal:
+// no test started this way types it.
+std::vector<std::string> FromCmd() { return {"cmd", "/c", WindowsPath(ADQ_EXE)}; }
+std::vector<std::string> Alone() { return {ADQ_EXE}; }
+
 class WineAdq : public ::testing::Test {
  protected:
+  // What `wine` is given: a console of 80x25 shared with another program
+  // unless a test says otherwise.
+  virtual std::vector<std::string> WineArguments() const { return InConsoleWindow("80x25"); }
+
   void SetUp() override {
     e2e::PtyOptions options;
     options.environment = {
@@ -87,7 +117,7 @@ class WineAdq : public ::testing::Test {
         "WINEDLLOVERRIDES=mscoree,mshtml=",  // no offers to install Mono or Gecko
         "DISPLAY=",                          // never a window
     };
-    terminal_ = std::make_unique<PtyTerminal>(WINE_PROGRAM, std::vector<std::string>{ADQ_EXE}, options);
+    terminal_ = std::make_unique<PtyTerminal>(WINE_PROGRAM, WineArguments(), options);
   }
   void TearDown() override {
     if (terminal_->Running()) {
@@ -113,6 +143,9 @@ class WineAdq : public ::testing::Test {
         !shown) {
       return shown;
     }
+    return TakesKeys();
+  }
+  ::testing::AssertionResult TakesKeys() {
     // No output comes with the change to wake WaitFor: poll.
     const auto deadline = PtyTerminal::Clock::now() + PtyTerminal::kDefaultTimeout;
     while ((terminal_->Termios().c_lflag & (ECHO | ICANON)) != 0) {
@@ -209,6 +242,163 @@ INSTANTIATE_TEST_SUITE_P(F10, WineAdqAbort,
                                            AbortForm{"CtrlF10", {"\x1b[21;5~", ScanKey(kScanCtrlF10)}},
                                            AbortForm{"AltF10", {"\x1b[21;3~", ScanKey(kScanAltF10)}}),
                          [](const ::testing::TestParamInfo<AbortForm>& info) { return std::string(info.param.name); });
+
+// Alone on its console (on Windows a window of its own, which closes with
+// the process): after the result and after F10 the last screen stays, the
+// console's title says that a key closes it, and a key does.
+constexpr std::string_view kClosingTitle = "\x1b]0;adq - press any key to close\x07";  // OSC 0, as Wine sets a title
+
+struct Ending {
+  const char* name;
+  std::vector<Typed> keys;  // after the first page
+};
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+std::vector<Typed> WholeRun() {
+  std::vector<Typed> keys = {kEnter, kEnter};
+  for (int number = 1; number <= kCriterionCount; ++number) keys.push_back(number % 2 ? kYes : kNo);
+  return keys;
+}
+
+// The first page, then the ending's keys, each but the last waited for.
+class WineAdqEnding : public WineAdq, public ::testing::WithParamInterface<Ending> {
+ protected:
+  ::testing::AssertionResult ReachTheEnd() {
+    if (auto shown = ShowsFirstPage(); !shown) return shown;
+    const std::vector<Typed>& keys = GetParam().keys;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+      if (auto answered = Answer(keys[i]); !answered) return answered;
+    }
+    return Type(keys.back());
+  }
+};
+
+class WineAdqAlone : public WineAdqEnding {
+ protected:
+  std::vector<std::string> WineArguments() const override { return Alone(); }
+};
+
+TEST_P(WineAdqAlone, KeepsTheLastScreenUntilAKeyIsPressed) {
+  ASSERT_TRUE(ReachTheEnd());
+
+  const auto titled = [&] { return terminal_->ByteLog().find(kClosingTitle) != std::string::npos; };
+  ASSERT_TRUE(terminal_->WaitFor(titled)) << "no closing title; " << (terminal_->Running() ? "running" : "ended")
+                                          << "\n" << terminal_->Dump();
+  EXPECT_TRUE(terminal_->Running());
+  ASSERT_TRUE(ShowsExpectedPage());
+  EXPECT_EQ(expected_->status, 0) << "the in-memory console did not end";
+  EXPECT_EQ(terminal_->CursorState(), (e2e::Cursor{24, 1, true}));
+
+  ASSERT_TRUE(terminal_->Send("x"));
+  EXPECT_EQ(Ended(), ChildExit::Status(0));
+  // Nothing was drawn on the page, and the title is the console's own again.
+  EXPECT_EQ(Differences(expected_->console, *terminal_), "") << terminal_->Dump();
+  EXPECT_EQ(terminal_->CursorState(), (e2e::Cursor{24, 1, true}));
+  const std::string& log = terminal_->ByteLog();
+  EXPECT_NE(log.substr(log.rfind("\x1b]0;")).substr(0, kClosingTitle.size()), kClosingTitle);
+}
+
+const Ending kEndings[] = {
+    {"F10OnTheCredits", {kF10}},
+    {"F10OnACriterion", {kEnter, kEnter, kYes, kNo, kF10}},
+    {"TheResult", WholeRun()},
+};
+std::string EndingName(const ::testing::TestParamInfo<Ending>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Endings, WineAdqAlone, ::testing::ValuesIn(kEndings), EndingName);
+
+// Started from cmd, which shares its console and stays after adq, it ends at
+// once, the title untouched.
+class WineAdqFromCmd : public WineAdqEnding {
+ protected:
+  std::vector<std::string> WineArguments() const override { return FromCmd(); }
+};
+
+TEST_P(WineAdqFromCmd, EndsAtOnce) {
+  ASSERT_TRUE(ReachTheEnd());
+  EXPECT_EQ(Ended(), ChildExit::Status(0));
+  EXPECT_TRUE(ShowsExpectedPage());
+  EXPECT_EQ(terminal_->CursorState(), (e2e::Cursor{24, 1, true}));
+  EXPECT_EQ(terminal_->ByteLog().find(kClosingTitle), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, WineAdqFromCmd, ::testing::ValuesIn(kEndings), EndingName);
+
+// In a console window of 60x20 the notice stands in place of the page, its
+// lines broken to 59 columns, in the console's own colours; keys answer
+// nothing, F10 still ends, and the notice stays with the cursor below it.
+const std::string kNotice60x20[] = {
+    "adq needs a console window of at least 80x25; this one is",
+    "60x20.",
+    "Make the window larger, or press F10 to end.",
+};
+
+class WineAdqSmallWindow : public WineAdq {
+ protected:
+  std::vector<std::string> WineArguments() const override { return InConsoleWindow("60x20"); }
+
+  // The notice's lines, and every other cell of the window blank.
+  std::string NoticeDifferences() const {
+    std::string out;
+    for (int row = 1; row <= 20; ++row) {
+      const std::string want = row <= 3 ? kNotice60x20[row - 1] : "";
+      const std::string got = terminal_->TextAt(row, 1, 60);
+      if (got != want + std::string(60 - want.size(), ' ')) out += "row " + std::to_string(row) + ": " + got + "\n";
+    }
+    return out;
+  }
+};
+
+TEST_F(WineAdqSmallWindow, ShowsTheNoticeAndEndsOnF10) {
+  ASSERT_TRUE(terminal_->WaitFor([&] { return NoticeDifferences().empty(); },
+                                 std::chrono::duration_cast<PtyTerminal::Milliseconds>(kFirstPageTimeout)))
+      << NoticeDifferences() << terminal_->Dump();
+  ASSERT_TRUE(TakesKeys());
+  EXPECT_EQ(terminal_->Cell(1, 1).foreground, e2e::kDefaultColor);
+  EXPECT_EQ(terminal_->Cell(1, 1).background, e2e::kDefaultColor);
+  ASSERT_TRUE(Type(kYes));
+  ASSERT_TRUE(Type(kEnter));
+  ASSERT_TRUE(Type(kF10));
+  EXPECT_EQ(Ended(), ChildExit::Status(0));
+  EXPECT_EQ(NoticeDifferences(), "") << terminal_->Dump();
+  EXPECT_EQ(terminal_->CursorState(), (e2e::Cursor{4, 1, true}));
+}
+
+// The window made large enough again: the page comes back whole, as the
+// keys typed under the notice left it (they are dropped), and answers again.
+struct Resizing {
+  const char* name;
+  const char* start;
+  std::vector<std::string> steps;
+};
+void PrintTo(const Resizing& resizing, std::ostream* out) { *out << resizing.name; }
+
+class WineAdqResizedWindow : public WineAdq, public ::testing::WithParamInterface<Resizing> {
+ protected:
+  std::vector<std::string> WineArguments() const override {
+    return InConsoleWindow(GetParam().start, GetParam().steps);
+  }
+};
+
+TEST_P(WineAdqResizedWindow, ShowsThePageWholeOnceItFitsWithTheKeysTypedMeanwhileDropped) {
+  ASSERT_TRUE(ShowsFirstPage());  // the credits: no key typed counts
+  ASSERT_TRUE(Answer(kEnter));
+  ASSERT_TRUE(Type(kF10));
+  EXPECT_EQ(Ended(), ChildExit::Status(0));
+  EXPECT_EQ(Differences(expected_->console, *terminal_), "") << terminal_->Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WineAdqResizedWindow,
+    ::testing::Values(
+        Resizing{"StartedSmall", "60x20", {"--wait-for", "adq needs", "--type", "y\\r", "--drain", "--size", "80x25"}},
+        Resizing{"MadeSmallerAndLargerAgain",
+                 "80x25",
+                 {"--wait-for", "Merriwold", "--size", "60x20", "--wait-for", "adq needs", "--type", "y\\r",
+                  "--drain", "--size", "80x25"}},
+        // Typed and resized at once: the keys still count at the small size.
+        Resizing{"KeysJustBeforeTheWindowGrows", "60x20", {"--wait-for", "adq needs", "--type", "Y\\r", "--size", "80x25"}}),
+    [](const ::testing::TestParamInfo<Resizing>& info) { return std::string(info.param.name); });
 
 TEST(WineAdqWithoutConsole, SaysSoAndExitsWithStatusOne) {
   e2e::PtyOptions options;
