@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "console/dos/bios.h"
-#include "console/dos/runtime.h"
+#include "console/dos/runtime/runtime.h"
 
 // The handler of both: return at once. DOS goes on with the call it was in
 // when it saw Ctrl+C; the BIOS has already queued Ctrl+Break's empty key.

@@ -3,7 +3,7 @@
 #include "console/dos/bios.h"
 #include "console/dos/bios_key.h"
 #include "console/dos/break_keys.h"
-#include "console/dos/runtime.h"
+#include "console/dos/runtime/runtime.h"
 
 namespace adq {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "console/dos/bios.h"
 #include "console/dos/dos_console.h"
-#include "console/dos/runtime.h"
+#include "console/dos/runtime/runtime.h"
 
 namespace adq {
 

@@ -22,7 +22,7 @@
 #include <cstring>
 
 #include "console/dos/bios.h"
-#include "console/dos/runtime.h"
+#include "console/dos/runtime/runtime.h"
 #include "testing/dos/key_script.h"
 
 namespace {

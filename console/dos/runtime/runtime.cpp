@@ -1,7 +1,7 @@
 // The C and C++ runtime functions the compiler and the standard library's
 // headers call. Compiled with -fno-builtin, so that the loops below are not
 // turned back into calls to themselves.
-#include "console/dos/runtime.h"
+#include "console/dos/runtime/runtime.h"
 
 #include <bits/functexcept.h>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <new>
 
-#include "console/dos/runtime.h"
+#include "console/dos/runtime/runtime.h"
 
 extern "C" unsigned char __heap_start[], __heap_end[];
 

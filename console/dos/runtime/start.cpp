@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "console/dos/runtime.h"
+#include "console/dos/runtime/runtime.h"
 
 extern "C" unsigned char __bss_start[], __bss_end[];
 extern "C" void (*__init_array_start[])(), (*__init_array_end[])();
