@@ -1,7 +1,7 @@
 # Building ADQ.COM for DOS with clang: 16-bit real-mode code for a 386 or
 # later (32-bit registers through operand prefixes), freestanding, the tiny
-# model. tools/build-dos uses it:
-#   cmake -S . -B build/dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386.cmake
+# model. The dos and dos-tests trees of CMakePresets.json use it:
+#   tools/build-tree dos
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(ADQ_DOS ON)

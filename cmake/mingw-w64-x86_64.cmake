@@ -1,6 +1,6 @@
 # Cross-building adq.exe for 64-bit Windows with Debian's mingw-w64 (the
 # posix-threads flavour), the tests running under Wine:
-#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   tools/build-tree windows    (the windows tree of CMakePresets.json)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
