@@ -122,7 +122,7 @@ void ConsoleCore::EndProgram() {
   BeginStep();
   cursor_visible_ = true;
   End();
-  std::abort();  // not reached: End does not return
+  std::abort();  // not reached; g++ does not see [[noreturn]] through a virtual call
 }
 
 }  // namespace adq

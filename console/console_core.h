@@ -47,15 +47,17 @@ class ConsoleCore : public Console {
   void TrapAbortKey(AbortRoutine routine) final;
   [[noreturn]] void EndProgram() final;
 
+ protected:
+  ConsoleCore();
+
+  // What the core holds, for the platform to show (and the in-memory
+  // console to tell its tests).
   const Page& CurrentPage() const { return page_; }
   int CursorRow() const { return cursor_row_; }
   int CursorColumn() const { return cursor_column_; }
   bool CursorVisible() const { return cursor_visible_; }
   std::size_t KeysWaiting() const { return queue_.Size(); }
   bool Trapped() const { return static_cast<bool>(abort_routine_); }
-
- protected:
-  ConsoleCore();
 
   // What a platform supplies.
 

@@ -9,6 +9,14 @@
 
 namespace adq {
 
+// Its double-line box characters: ╔ ╗ ╚ ╝ ═ ║, the frame round the page.
+inline constexpr unsigned char kBoxTopLeft = 201;
+inline constexpr unsigned char kBoxTopRight = 187;
+inline constexpr unsigned char kBoxBottomLeft = 200;
+inline constexpr unsigned char kBoxBottomRight = 188;
+inline constexpr unsigned char kBoxHorizontal = 205;
+inline constexpr unsigned char kBoxVertical = 186;
+
 char32_t Cp437ToUnicode(unsigned char c);
 std::string Cp437ToUtf8(unsigned char c);
 

@@ -82,4 +82,24 @@ constexpr unsigned char AltScanCode(char key) {
 static_assert(AltScanCode('y') == 21 && AltScanCode('N') == 49 && AltScanCode('=') == 131 && AltScanCode('\t') == 165 &&
               AltScanCode('\0') == 0 && AltScanCode(',') == 0);
 
+// The rules of Alt and of Shift+Tab that every keyboard shares, for a key
+// that makes `character` (0 when it makes none): Alt without Ctrl (both
+// together are AltGr, which makes printable characters), or Alt with the key
+// of a control character (Alt+Tab is Alt+Tab with Ctrl too), gives the PC's
+// code for the key's place, or nothing where it has none (0); Shift+Tab, with
+// Ctrl or not, is the back tab. kNoSharedRule where neither applies and the
+// console goes on to the character.
+inline constexpr int kNoSharedRule = -1;
+
+constexpr int SharedRuleScanCode(char character, std::uint8_t modifiers) {
+  const bool control = character != '\0' && static_cast<unsigned char>(character) < 0x20;
+  if ((modifiers & kPcAlt) && (!(modifiers & kPcCtrl) || control)) return AltScanCode(character);
+  if (character == '\t' && (modifiers & kPcShift)) return PcScanCode(PcKey::kBackTab, kPcNone);
+  return kNoSharedRule;
+}
+
+static_assert(SharedRuleScanCode('y', kPcAlt) == 21 && SharedRuleScanCode('y', kPcAlt | kPcCtrl) == kNoSharedRule &&
+              SharedRuleScanCode('\t', kPcAlt | kPcCtrl) == 165 && SharedRuleScanCode('\t', kPcShift) == 15 &&
+              SharedRuleScanCode(',', kPcAlt) == 0 && SharedRuleScanCode('y', kPcShift) == kNoSharedRule);
+
 }  // namespace adq

@@ -40,13 +40,13 @@ void Questionnaire::Run() {
 
   console_.MoveCursor(24, 1);
   console_.EndProgram();
-  std::abort();  // not reached: EndProgram does not return
+  std::abort();  // not reached; g++ does not see [[noreturn]] through a virtual call
 }
 
 void Questionnaire::AbortRun() {
   console_.MoveCursor(24, 1);
   console_.EndProgram();
-  std::abort();  // not reached: EndProgram does not return
+  std::abort();  // not reached; g++ does not see [[noreturn]] through a virtual call
 }
 
 }  // namespace adq

@@ -29,6 +29,13 @@ class MemoryConsole : public ConsoleCore {
   // Fails the caller's expectations (returns -1) if the program returns.
   int Run(const std::function<void()>& program);
 
+  // What the core knows, for the tests to look at.
+  using ConsoleCore::CurrentPage;
+  using ConsoleCore::CursorColumn;
+  using ConsoleCore::CursorRow;
+  using ConsoleCore::CursorVisible;
+  using ConsoleCore::KeysWaiting;
+
   const Cell& At(int row, int column) const { return CurrentPage().At(row, column); }
   std::string RowText(int row) const;  // 80 code page 437 bytes
   long Operations() const { return operations_; }

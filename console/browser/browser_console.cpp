@@ -29,12 +29,12 @@ namespace {
 // between rows whatever the font has.
 BrowserLook LookOf(unsigned char character) {
   switch (character) {
-    case 205: return kLookHorizontal;
-    case 186: return kLookVertical;
-    case 201: return kLookTopLeft;
-    case 187: return kLookTopRight;
-    case 200: return kLookBottomLeft;
-    case 188: return kLookBottomRight;
+    case kBoxHorizontal: return kLookHorizontal;
+    case kBoxVertical: return kLookVertical;
+    case kBoxTopLeft: return kLookTopLeft;
+    case kBoxTopRight: return kLookTopRight;
+    case kBoxBottomLeft: return kLookBottomLeft;
+    case kBoxBottomRight: return kLookBottomRight;
     default: return kLookText;
   }
 }

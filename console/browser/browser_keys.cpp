@@ -40,7 +40,6 @@ std::optional<Key> KeyFromBrowser(std::string_view name, std::uint8_t modifiers)
                                    [&](const NamedKey& key) { return key.name == name; });
   if (named != std::end(kNamedKeys)) return ScanKey(PcScanCode(named->key, modifiers));
 
-  if (name == "Tab" && modifiers == kPcShift) return ScanKey(PcScanCode(PcKey::kBackTab, kPcNone));
   const auto* named_character = std::find_if(std::begin(kCharacterKeys), std::end(kCharacterKeys),
                                              [&](const CharacterKey& key) { return key.name == name; });
   const bool control = named_character != std::end(kCharacterKeys);
@@ -49,14 +48,10 @@ std::optional<Key> KeyFromBrowser(std::string_view name, std::uint8_t modifiers)
   if (!control && (name.size() != 1 || static_cast<unsigned char>(name[0]) > 0x7e)) return std::nullopt;
   const char c = control ? named_character->character : name[0];
 
-  // Alt without Ctrl (both together are AltGr, which makes printable
-  // characters), or Alt with a key of a control character: the PC's code
-  // for the key, as on the other consoles; Alt+Enter is no Enter.
-  if ((modifiers & kPcAlt) && (!(modifiers & kPcCtrl) || control)) {
-    const unsigned char code = AltScanCode(c);
-    if (code == 0) return std::nullopt;
-    return ScanKey(code);
-  }
+  // Alt+Enter is no Enter.
+  const int shared = SharedRuleScanCode(c, modifiers);
+  if (shared == 0) return std::nullopt;
+  if (shared != kNoSharedRule) return ScanKey(static_cast<unsigned char>(shared));
   if ((modifiers & kPcCtrl) && !(modifiers & kPcAlt) && !control) {
     // Ctrl with a letter is its control character: Ctrl+C is 3, a key.
     const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

@@ -7,9 +7,9 @@
 namespace adq {
 namespace {
 
-// Code page 437's double-line box characters: ═ ║ ╔ ╗ ╚ ╝.
 bool IsFrameCharacter(unsigned char c) {
-  return c == 205 || c == 186 || c == 201 || c == 187 || c == 200 || c == 188;
+  return c == kBoxHorizontal || c == kBoxVertical || c == kBoxTopLeft || c == kBoxTopRight || c == kBoxBottomLeft ||
+         c == kBoxBottomRight;
 }
 
 // Blank to a reader: the blank, the characters the PC shows as blanks (0 and
@@ -25,8 +25,8 @@ enum class RowRole { kBody, kTopBorder, kBottomBorder };
 RowRole RoleOf(const PageCell* row) {
   for (int column = 0; column < kScreenColumns; ++column) {
     const unsigned char c = row[column].character;
-    if (c == 201 || c == 187) return RowRole::kTopBorder;
-    if (c == 200 || c == 188) return RowRole::kBottomBorder;
+    if (c == kBoxTopLeft || c == kBoxTopRight) return RowRole::kTopBorder;
+    if (c == kBoxBottomLeft || c == kBoxBottomRight) return RowRole::kBottomBorder;
   }
   return RowRole::kBody;
 }
@@ -262,7 +262,7 @@ void ReflowPage(const Page& page, PageReflow& out) {
   out.Clear();
   out.frame = page.At(1, 1);
   for (const PageCell& cell : page.cells) {
-    if (cell.character == 201) {
+    if (cell.character == kBoxTopLeft) {
       out.frame = cell;
       break;
     }

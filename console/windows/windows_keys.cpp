@@ -73,15 +73,9 @@ std::optional<Key> KeyFromEvent(const KEY_EVENT_RECORD& event) {
                                    [&](const VirtualPcKey& key) { return key.virtual_key == virtual_key; });
   if (named != std::end(kPcKeys)) return ScanKey(PcScanCode(named->key, PcModifiersOf(state)));
 
-  // Alt without Ctrl; both together are AltGr, which makes printable
-  // characters, but never control ones: Alt+Tab is Alt+Tab either way.
-  const char alt_character = AltCharacter(virtual_key);
-  const bool control = alt_character != '\0' && static_cast<unsigned char>(alt_character) < 0x20;
-  if ((state & kAlt) && (!(state & kCtrl) || control)) {
-    if (const unsigned char code = AltScanCode(alt_character)) return ScanKey(code);
-    return std::nullopt;
-  }
-  if (virtual_key == VK_TAB && (state & SHIFT_PRESSED)) return ScanKey(PcScanCode(PcKey::kBackTab, kPcNone));
+  const int shared = SharedRuleScanCode(AltCharacter(virtual_key), PcModifiersOf(state));
+  if (shared == 0) return std::nullopt;
+  if (shared != kNoSharedRule) return ScanKey(static_cast<unsigned char>(shared));
   // Enter is 13 whatever the console makes of Ctrl+Enter.
   if (virtual_key == VK_RETURN) return Key(1, kEnterKey);
 

@@ -53,8 +53,6 @@ constexpr auto kCriterionTexts = [] {
 
 }  // namespace
 
-std::span<const std::string_view> CriterionLines(int number) { return kCriteria[number - 1]; }
-
 void DrawCriterion(Console& console, int number) {
   const CriterionTexts& criterion = kCriterionTexts[static_cast<std::size_t>(number - 1)];
   DrawScreenTexts(console, std::span(criterion.texts.data(), criterion.count));

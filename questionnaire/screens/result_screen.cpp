@@ -1,3 +1,4 @@
+#include "questionnaire/screens/composed_text.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/screens/screen_text.h"
 #include "questionnaire/screens/screens.h"

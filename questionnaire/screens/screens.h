@@ -20,9 +20,6 @@ void DrawResultScreen(Console& console, int yes_count);
 
 // The questionnaire's title between two blanks, for row 1.
 std::string_view TitleStrip();
-// Criterion `number`'s lines, one per row of the criterion area from its
-// top; an empty line is an empty row.
-std::span<const std::string_view> CriterionLines(int number);
 
 inline constexpr int kBodyColumn = 6;
 // Where the criteria are written, blanked between one and the next; the

@@ -227,14 +227,5 @@ TEST(ConsoleCoreTrap, TheAbortRoutinesOwnStepsRunToTheEndEvenWithMoreF10s) {
   EXPECT_TRUE(console.Ended());
 }
 
-// The count on the result screen: one blank, then the digits, nothing after.
-TEST(ConsoleComposedTexts, NumberTextIsABlankAndTheDecimalDigits) {
-  const std::pair<int, const char*> cases[] = {
-      {0, " 0"}, {7, " 7"}, {11, " 11"}, {12, " 12"}, {20, " 20"}, {100, " 100"},
-      {-5, " -5"}, {2147483647, " 2147483647"}, {-2147483647 - 1, " -2147483648"},
-  };
-  for (const auto& [number, text] : cases) EXPECT_EQ(NumberText(number), text) << number;
-}
-
 }  // namespace
 }  // namespace adq

@@ -118,7 +118,7 @@ TEST(AdqInTmux, DrawsTheFrameAndTitles) {
   ASSERT_EQ(tmux.Tmux({"send-keys", "-t", "adq", "Enter"}).status, 0);
   const auto criterion = [](const std::vector<std::string>& rows) {
     return rows[0].rfind("\u2554\u2550\u2550\u2550" + std::string(TitleStrip()) + "\u2550", 0) == 0 &&
-           Contains(rows[6], CriterionLines(1)[0]) && Contains(rows[19], "[Y]es, this is me! or [N]o, this is not me.");
+           Contains(rows[6], wording::kCriterion1[0]) && Contains(rows[19], "[Y]es, this is me! or [N]o, this is not me.");
   };
   EXPECT_TRUE(tmux.WaitForPane(criterion)) << tmux.Tmux({"capture-pane", "-p", "-t", "adq"}).output;
 

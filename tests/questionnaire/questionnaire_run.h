@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "testing/memory_console.h"
+#include "questionnaire/screens/composed_text.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/screens/wording.h"
 
 namespace adq::testing {
 
@@ -40,6 +42,10 @@ inline std::vector<Key> OpeningAndAnswers(int yes, int answers = 20) {
 
 // The keys that bring the run to criterion `number`, waiting there.
 inline std::vector<Key> KeysToCriterion(int number) { return OpeningAndAnswers(0, number - 1); }
+
+// Criterion `number`'s lines, one per row of the criterion area from its
+// top; an empty line is an empty row.
+inline std::span<const std::string_view> CriterionLines(int number) { return wording::kCriteria[number - 1]; }
 
 // Text of `length` cells at row, column.
 inline std::string TextAt(const MemoryConsole& console, int row, int column, int length) {

@@ -66,5 +66,14 @@ TEST(Result, VerdictColumns) {
   }
 }
 
+// The count on the result screen: one blank, then the digits, nothing after.
+TEST(ComposedTexts, NumberTextIsABlankAndTheDecimalDigits) {
+  const std::pair<int, const char*> cases[] = {
+      {0, " 0"}, {7, " 7"}, {11, " 11"}, {12, " 12"}, {20, " 20"}, {100, " 100"},
+      {-5, " -5"}, {2147483647, " 2147483647"}, {-2147483647 - 1, " -2147483648"},
+  };
+  for (const auto& [number, text] : cases) EXPECT_EQ(NumberText(number), text) << number;
+}
+
 }  // namespace
 }  // namespace adq::testing

@@ -1,0 +1,10 @@
+// adq in a web page: the questionnaire on the page's console. The other
+// platforms start from main.cpp, which opens the console they run on; a page
+// has only the one.
+#include "console/browser/browser_console.h"
+#include "questionnaire/questionnaire.h"
+
+int main() {
+  adq::BrowserConsole console;
+  adq::Questionnaire(console).Run();
+}
