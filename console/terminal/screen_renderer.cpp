@@ -1,5 +1,6 @@
 #include "console/terminal/screen_renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <type_traits>
@@ -176,11 +177,62 @@ int ScreenRenderer::PaintLength(const PageCell* cells, int count, Pen& pen) cons
   return length;
 }
 
+// A row being brought up to date: the page's cells, and for each column
+// whether it changed and the first changed column after it, worked out once.
+struct ScreenRenderer::Row {
+  Row(int row, const PageCell* page_cells, const PageCell* shown) : number(row), cells(page_cells) {
+    for (int column = kScreenColumns; column >= 1; --column) {
+      const auto at = static_cast<std::size_t>(column);
+      changed[at] = shown == nullptr || shown[column - 1] != cells[column - 1];
+      next_change[at - 1] = changed[at] ? column : next_change[at];
+    }
+  }
+  const PageCell& Cell(int column) const { return cells[column - 1]; }
+  bool Changed(int column) const { return changed[static_cast<std::size_t>(column)]; }
+  bool Blank(int column) const { return Cell(column).character == ' '; }
+  // The first changed column after `column` (0 for the row's first), 0 when none.
+  int NextChange(int column) const { return next_change[static_cast<std::size_t>(column)]; }
+
+  int number;
+  const PageCell* cells;
+  std::array<bool, kScreenColumns + 1> changed{};
+  std::array<int, kScreenColumns + 1> next_change{};
+};
+
+// Columns `first` to `last` of a row, all of one kind: unchanged cells;
+// changed blanks of one colour pair; other changed cells.
+struct ScreenRenderer::Segment {
+  int first;
+  int last;
+  bool changed;
+  bool blanks;
+};
+
+// A way to bring a segment up to date, what it costs, and the last column it
+// brings up to date (an erase may reach past the segment).
+struct ScreenRenderer::Choice {
+  Way way;
+  int cost;
+  int last;
+};
+
+bool ScreenRenderer::SameKind(const Row& row, const Segment& segment, int column) {
+  if (row.Changed(column) != segment.changed) return false;
+  if (!segment.changed) return true;
+  if (row.Blank(column) != segment.blanks) return false;
+  return !segment.blanks || SameColours(row.Cell(column), row.Cell(segment.first));
+}
+
+ScreenRenderer::Segment ScreenRenderer::SegmentAt(const Row& row, int first) {
+  Segment segment{first, first, row.Changed(first), row.Changed(first) && row.Blank(first)};
+  while (segment.last < kScreenColumns && SameKind(row, segment, segment.last + 1)) ++segment.last;
+  return segment;
+}
+
 // The cost model. A row's cells from its first change (or from the cursor,
-// when it stands before that on the row) to its last change fall
-// into segments of one kind each: unchanged cells; changed blanks of one
-// colour pair; other changed cells. Each segment is brought to what the
-// page shows in one of three ways:
+// when it stands before that on the row) to its last change fall into
+// segments (SegmentAt). Each segment is brought to what the page shows in
+// one of three ways:
 //   move past  leave it as it is (unchanged cells only);
 //   rewrite    write its cells;
 //   erase      ECH over the blanks of its colours from its start to the
@@ -192,92 +244,86 @@ int ScreenRenderer::PaintLength(const PageCell* cells, int count, Pen& pen) cons
 // for the next changed cell of the row: the cursor move there from where it
 // leaves the cursor, and the colour change from the pen it leaves. The
 // cheapest way is taken; on a tie the one listed first.
-char* ScreenRenderer::RenderRow(int row, const PageCell* cells, const PageCell* shown, char* out) {
-  enum Way { kMovePast, kRewrite, kErase, kWays };
-  constexpr int kCannot = 1 << 20;
-  // Each column's change worked out once: is_changed[c], and next_change[c],
-  // the first changed column after c (0 when none).
-  std::array<bool, kScreenColumns + 1> is_changed{};
-  std::array<int, kScreenColumns + 1> next_change{};
-  for (int column = kScreenColumns; column >= 1; --column) {
-    const auto at = static_cast<std::size_t>(column);
-    is_changed[at] = shown == nullptr || shown[column - 1] != cells[column - 1];
-    next_change[at - 1] = is_changed[at] ? column : next_change[at];
+ScreenRenderer::Choice ScreenRenderer::Choose(const Row& row, const Segment& segment, int move_in) const {
+  if (!segment.changed) {
+    const Choice move_past{Way::kMovePast, ReadyCost(row, segment.last, cursor_, pen_), segment.last};
+    // Rewriting costs at least a byte a cell: not worked out when moving
+    // past is no dearer.
+    if (segment.last - segment.first + 1 >= move_past.cost) return move_past;
+    return Cheaper(move_past, Rewrite(row, segment, move_in));
   }
-  const auto changed = [&is_changed](int column) { return is_changed[static_cast<std::size_t>(column)]; };
-  const auto cell = [cells](int column) -> const PageCell& { return cells[column - 1]; };
-  const auto blank = [&](int column) { return cell(column).character == ' '; };
-  const auto ready_for = [&](int after, const Cursor& cursor, const Pen& pen) {
-    const int next = next_change[static_cast<std::size_t>(after)];
-    if (next == 0) return 0;
-    return CheapestMove(cursor, row, next).length + ColourChange(pen, cell(next)).size;
-  };
+  if (!segment.blanks || erase_ != EraseMode::kErase) return {Way::kRewrite, 0, segment.last};
+  return Cheaper(Rewrite(row, segment, move_in), Erase(row, segment, move_in));
+}
 
-  int start = next_change[0];
+ScreenRenderer::Choice ScreenRenderer::Cheaper(const Choice& listed_first, const Choice& other) {
+  return other.cost < listed_first.cost ? other : listed_first;
+}
+
+ScreenRenderer::Choice ScreenRenderer::Rewrite(const Row& row, const Segment& segment, int move_in) const {
+  Pen pen = pen_;
+  const int paint = PaintLength(&row.Cell(segment.first), segment.last - segment.first + 1, pen);
+  const int ready = ReadyCost(row, segment.last, {row.number, ColumnAfter(segment.last)}, pen);
+  return {Way::kRewrite, move_in + paint + ready, segment.last};
+}
+
+ScreenRenderer::Choice ScreenRenderer::Erase(const Row& row, const Segment& segment, int move_in) const {
+  const PageCell& blank = row.Cell(segment.first);
+  // The blanks of its colours from its start, changed or not.
+  int run_end = segment.first;
+  while (run_end < kScreenColumns && row.Blank(run_end + 1) && SameColours(row.Cell(run_end + 1), blank)) ++run_end;
+  int last = run_end == kScreenColumns && ErasesToTheEnd() ? kScreenColumns : segment.first;
+  for (int column = segment.first; column <= run_end; ++column) {
+    if (row.Changed(column)) last = std::max(last, column);
+  }
+  const int cost = move_in + ColourChange(pen_, blank).size + EraseLength(segment.first, last) +
+                   ReadyCost(row, last, {row.number, segment.first}, {blank.foreground, blank.background});
+  return {Way::kErase, cost, last};
+}
+
+int ScreenRenderer::ReadyCost(const Row& row, int column, const Cursor& cursor, const Pen& pen) const {
+  const int next = row.NextChange(column);
+  if (next == 0) return 0;
+  return CheapestMove(cursor, row.number, next).length + ColourChange(pen, row.Cell(next)).size;
+}
+
+bool ScreenRenderer::ErasesToTheEnd() const { return terminal_columns_ == kScreenColumns; }
+
+// ESC [ K where the erase reaches column 80 of a terminal exactly 80 wide,
+// else ESC [ n X.
+int ScreenRenderer::EraseLength(int first, int last) const {
+  return last == kScreenColumns && ErasesToTheEnd() ? 3 : RelativeLength(last - first + 1);
+}
+
+char* ScreenRenderer::Send(const Row& row, const Segment& segment, const Choice& choice, const Move& move_in,
+                           char* out) {
+  if (choice.way == Way::kMovePast) return out;
+  out = WriteMove(move_in, cursor_, row.number, segment.first, out);
+  cursor_ = {row.number, segment.first};
+  if (choice.way == Way::kRewrite) {
+    out = PaintRun(&row.Cell(segment.first), segment.last - segment.first + 1, pen_, out);
+    cursor_.column = ColumnAfter(segment.last);
+    return out;
+  }
+  const PageCell& blank = row.Cell(segment.first);
+  out = Put(out, ColourChange(pen_, blank));
+  pen_ = {blank.foreground, blank.background};
+  if (choice.last == kScreenColumns && ErasesToTheEnd()) return Put(out, "\x1b[K");
+  return PutRelative(out, choice.last - segment.first + 1, 'X');
+}
+
+char* ScreenRenderer::RenderRow(const Row& row, char* out) {
+  int first = row.NextChange(0);
   // Cells between the cursor and the first change can be cheaper rewritten
   // than moved past, like any others.
-  if (cursor_.row == row && cursor_.column >= 1 && cursor_.column < start) start = cursor_.column;
-  while (start != 0) {
-    // The segment starting here.
-    const bool segment_changed = changed(start), is_blank = segment_changed && blank(start);
-    int end = start;
-    while (end < kScreenColumns && changed(end + 1) == segment_changed &&
-           (!segment_changed || (blank(end + 1) == is_blank && (!is_blank || SameColours(cell(end + 1), cell(start)))))) {
-      ++end;
-    }
-    const Move move_in = CheapestMove(cursor_, row, start);
-
-    const bool erasable = is_blank && erase_ == EraseMode::kErase;
-    std::array<int, kWays> last_done{end, end, end};  // the last column each way brings up to date
-    bool erase_to_end = false;
-    // Changed cells that cannot be erased have but one way.
-    Way way = kRewrite;
-    if (!segment_changed || erasable) {
-      std::array<int, kWays> cost;
-      std::array<Pen, kWays> pen_after{pen_, pen_, {cell(start).foreground, cell(start).background}};
-      cost[kMovePast] = segment_changed ? kCannot : ready_for(end, cursor_, pen_);
-      // Rewriting costs at least a byte a cell: no need to count it out when
-      // moving past is no dearer.
-      cost[kRewrite] = kCannot;
-      if (end - start + 1 < cost[kMovePast]) {
-        const int paint = PaintLength(&cell(start), end - start + 1, pen_after[kRewrite]);
-        cost[kRewrite] = move_in.length + paint + ready_for(end, {row, ColumnAfter(end)}, pen_after[kRewrite]);
-      }
-      cost[kErase] = kCannot;
-      if (erasable) {
-        int run_end = start;
-        while (run_end < kScreenColumns && blank(run_end + 1) && SameColours(cell(run_end + 1), cell(start))) ++run_end;
-        erase_to_end = run_end == kScreenColumns && terminal_columns_ == kScreenColumns;
-        int& erased = last_done[kErase];
-        erased = erase_to_end ? kScreenColumns : start;
-        for (int column = start; column <= run_end; ++column) {
-          if (changed(column)) erased = column;
-        }
-        const int erase_length = erase_to_end ? 3 : RelativeLength(erased - start + 1);
-        cost[kErase] = move_in.length + ColourChange(pen_, cell(start)).size + erase_length +
-                       ready_for(erased, {row, start}, pen_after[kErase]);
-      }
-      way = kMovePast;
-      for (const Way other : {kRewrite, kErase}) {
-        if (cost[other] < cost[way]) way = other;
-      }
-    }
-
-    if (way != kMovePast) {
-      out = WriteMove(move_in, cursor_, row, start, out);
-      cursor_ = {row, start};
-    }
-    if (way == kRewrite) {
-      out = PaintRun(&cell(start), end - start + 1, pen_, out);
-      cursor_.column = ColumnAfter(end);
-    } else if (way == kErase) {
-      out = Put(out, ColourChange(pen_, cell(start)));
-      pen_ = {cell(start).foreground, cell(start).background};
-      out = erase_to_end ? Put(out, "\x1b[K") : PutRelative(out, last_done[kErase] - start + 1, 'X');
-    }
+  if (cursor_.row == row.number && cursor_.column >= 1 && cursor_.column < first) first = cursor_.column;
+  while (first != 0) {
+    const Segment segment = SegmentAt(row, first);
+    const Move move_in = CheapestMove(cursor_, row.number, first);
+    const Choice choice = Choose(row, segment, move_in.length);
+    out = Send(row, segment, choice, move_in, out);
     // The next segment, changed or not, while a change is still to come.
-    const int done = last_done[way];
-    start = next_change[static_cast<std::size_t>(done)] != 0 ? done + 1 : 0;
+    first = row.NextChange(choice.last) != 0 ? choice.last + 1 : 0;
   }
   return out;
 }
@@ -289,7 +335,7 @@ void ScreenRenderer::Render(const Page& page, std::string& out) {
     // Most rows of a new screen are as the terminal shows them already.
     if (shown != nullptr && std::memcmp(cells, shown, kScreenColumns * sizeof(PageCell)) == 0) continue;
     char bytes[kMostBytesPerRow];
-    char* end = RenderRow(row, cells, shown, bytes);
+    char* end = RenderRow(Row(row, cells, shown), bytes);
     out.append(bytes, static_cast<std::size_t>(end - bytes));
   }
   // Every cell that differed has been sent.

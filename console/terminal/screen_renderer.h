@@ -66,7 +66,25 @@ class ScreenRenderer {
   // without writing it.
   static Move CheapestMove(const Cursor& from, int row, int column);
   static char* WriteMove(const Move& move, const Cursor& from, int row, int column, char* out);
-  char* RenderRow(int row, const PageCell* cells, const PageCell* shown, char* out);
+
+  // A row is sent segment by segment, each the cheapest way; see Choose.
+  struct Row;
+  struct Segment;
+  enum class Way { kMovePast, kRewrite, kErase };
+  struct Choice;
+  char* RenderRow(const Row& row, char* out);
+  static Segment SegmentAt(const Row& row, int first);
+  static bool SameKind(const Row& row, const Segment& segment, int column);
+  Choice Choose(const Row& row, const Segment& segment, int move_in) const;
+  static Choice Cheaper(const Choice& listed_first, const Choice& other);
+  Choice Rewrite(const Row& row, const Segment& segment, int move_in) const;
+  Choice Erase(const Row& row, const Segment& segment, int move_in) const;
+  // The move to the row's next changed cell after `column`, and its colour
+  // change, from a cursor and pen as a way leaves them.
+  int ReadyCost(const Row& row, int column, const Cursor& cursor, const Pen& pen) const;
+  bool ErasesToTheEnd() const;
+  int EraseLength(int first, int last) const;
+  char* Send(const Row& row, const Segment& segment, const Choice& choice, const Move& move_in, char* out);
   // The colour changes and characters of `count` cells, written or only
   // counted; the pen follows them.
   char* PaintRun(const PageCell* cells, int count, Pen& pen, char* out) const;
