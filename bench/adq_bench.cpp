@@ -520,6 +520,7 @@ int main(int argc, char** argv) {
   }
   PrintTargets(targets);
   const bool targets_met = std::all_of(targets.begin(), targets.end(), [](const Target& t) { return t.met; });
+  std::fflush(stdout);
   if (!targets_met) std::fprintf(stderr, "adq_bench: an exact target is missed (see the table of targets)\n");
   if (bytes_only) return targets_met ? 0 : 1;
   const Recording& recording = *recorded;

@@ -66,8 +66,12 @@ char* PutRelative(char* out, int n, char final_byte) {
   return Put(out, final_byte);
 }
 
-bool SameColours(const PageCell& a, const PageCell& b) {
-  return a.foreground == b.foreground && a.background == b.background;
+// A blank shows no foreground: one whose only change is its foreground looks
+// the same, and writing or erasing one needs only its background.
+bool IsBlank(const PageCell& cell) { return cell.character == ' '; }
+
+bool LooksAlike(const PageCell& a, const PageCell& b) {
+  return a.character == b.character && a.background == b.background && (IsBlank(a) || a.foreground == b.foreground);
 }
 
 }  // namespace
@@ -140,27 +144,29 @@ int ScreenRenderer::ColumnAfter(int column) const {
   return 0;
 }
 
+bool ScreenRenderer::PenFits(const Pen& pen, const PageCell& cell) {
+  return pen.background == cell.background && (IsBlank(cell) || pen.foreground == cell.foreground);
+}
+
+ScreenRenderer::Pen ScreenRenderer::PenAfter(const Pen& pen, const PageCell& cell) {
+  return {IsBlank(cell) ? pen.foreground : cell.foreground, cell.background};
+}
+
 // The colours `cell` needs, changing only what differs from `pen`; both
-// changes go in one SGR. A blank gets its foreground too, so that the
-// terminal holds the page cell for cell.
+// changes go in one SGR.
 const SgrBytes& ScreenRenderer::ColourChange(const Pen& pen, const PageCell& cell) const {
-  return SgrChange(*colour_changes_, pen.foreground != cell.foreground ? cell.foreground : -1,
+  const bool foreground = !IsBlank(cell) && pen.foreground != cell.foreground;
+  return SgrChange(*colour_changes_, foreground ? cell.foreground : -1,
                    pen.background != cell.background ? cell.background : -1);
 }
 
 char* ScreenRenderer::PaintRun(const PageCell* cells, int count, Pen& pen, char* out) const {
-  // Both colours as one number, so that each cell's are compared in one go;
-  // the pen's are set together, so either both are known or neither.
-  const auto colours = [](int foreground, int background) { return foreground < 0 ? -1 : foreground | background << 8; };
   Pen local = pen;  // in registers, for the reason the writers take a char*
-  int local_colours = colours(local.foreground, local.background);
   for (int i = 0; i < count; ++i) {
     const PageCell& cell = cells[i];
-    const int cell_colours = colours(cell.foreground, cell.background);
-    if (cell_colours != local_colours) {
+    if (!PenFits(local, cell)) {
       out = Put(out, ColourChange(local, cell));
-      local = {cell.foreground, cell.background};
-      local_colours = cell_colours;
+      local = PenAfter(local, cell);
     }
     out = Put(out, kCp437Utf8[cell.character]);
   }
@@ -172,7 +178,7 @@ int ScreenRenderer::PaintLength(const PageCell* cells, int count, Pen& pen) cons
   int length = 0;
   for (int i = 0; i < count; ++i) {
     length += ColourChange(pen, cells[i]).size + kCp437Utf8[cells[i].character].size;
-    pen = {cells[i].foreground, cells[i].background};
+    pen = PenAfter(pen, cells[i]);
   }
   return length;
 }
@@ -183,13 +189,13 @@ struct ScreenRenderer::Row {
   Row(int row, const PageCell* page_cells, const PageCell* shown) : number(row), cells(page_cells) {
     for (int column = kScreenColumns; column >= 1; --column) {
       const auto at = static_cast<std::size_t>(column);
-      changed[at] = shown == nullptr || shown[column - 1] != cells[column - 1];
+      changed[at] = shown == nullptr || !LooksAlike(shown[column - 1], cells[column - 1]);
       next_change[at - 1] = changed[at] ? column : next_change[at];
     }
   }
   const PageCell& Cell(int column) const { return cells[column - 1]; }
   bool Changed(int column) const { return changed[static_cast<std::size_t>(column)]; }
-  bool Blank(int column) const { return Cell(column).character == ' '; }
+  bool Blank(int column) const { return IsBlank(Cell(column)); }
   // The first changed column after `column` (0 for the row's first), 0 when none.
   int NextChange(int column) const { return next_change[static_cast<std::size_t>(column)]; }
 
@@ -200,7 +206,7 @@ struct ScreenRenderer::Row {
 };
 
 // Columns `first` to `last` of a row, all of one kind: unchanged cells;
-// changed blanks of one colour pair; other changed cells.
+// changed blanks on one background; other changed cells.
 struct ScreenRenderer::Segment {
   int first;
   int last;
@@ -220,7 +226,7 @@ bool ScreenRenderer::SameKind(const Row& row, const Segment& segment, int column
   if (row.Changed(column) != segment.changed) return false;
   if (!segment.changed) return true;
   if (row.Blank(column) != segment.blanks) return false;
-  return !segment.blanks || SameColours(row.Cell(column), row.Cell(segment.first));
+  return !segment.blanks || row.Cell(column).background == row.Cell(segment.first).background;
 }
 
 ScreenRenderer::Segment ScreenRenderer::SegmentAt(const Row& row, int first) {
@@ -235,7 +241,7 @@ ScreenRenderer::Segment ScreenRenderer::SegmentAt(const Row& row, int first) {
 // one of three ways:
 //   move past  leave it as it is (unchanged cells only);
 //   rewrite    write its cells;
-//   erase      ECH over the blanks of its colours from its start to the
+//   erase      ECH over the blanks on its background from its start to the
 //              last changed one among them, or EL where they reach column 80
 //              of a terminal exactly 80 wide (changed blanks, on terminals
 //              that erase in the current background only).
@@ -269,15 +275,17 @@ ScreenRenderer::Choice ScreenRenderer::Rewrite(const Row& row, const Segment& se
 
 ScreenRenderer::Choice ScreenRenderer::Erase(const Row& row, const Segment& segment, int move_in) const {
   const PageCell& blank = row.Cell(segment.first);
-  // The blanks of its colours from its start, changed or not.
+  // The blanks on its background from its start, changed or not.
   int run_end = segment.first;
-  while (run_end < kScreenColumns && row.Blank(run_end + 1) && SameColours(row.Cell(run_end + 1), blank)) ++run_end;
+  while (run_end < kScreenColumns && row.Blank(run_end + 1) && row.Cell(run_end + 1).background == blank.background) {
+    ++run_end;
+  }
   int last = run_end == kScreenColumns && ErasesToTheEnd() ? kScreenColumns : segment.first;
   for (int column = segment.first; column <= run_end; ++column) {
     if (row.Changed(column)) last = std::max(last, column);
   }
   const int cost = move_in + ColourChange(pen_, blank).size + EraseLength(segment.first, last) +
-                   ReadyCost(row, last, {row.number, segment.first}, {blank.foreground, blank.background});
+                   ReadyCost(row, last, {row.number, segment.first}, PenAfter(pen_, blank));
   return {Way::kErase, cost, last};
 }
 
@@ -307,7 +315,7 @@ char* ScreenRenderer::Send(const Row& row, const Segment& segment, const Choice&
   }
   const PageCell& blank = row.Cell(segment.first);
   out = Put(out, ColourChange(pen_, blank));
-  pen_ = {blank.foreground, blank.background};
+  pen_ = PenAfter(pen_, blank);
   if (choice.last == kScreenColumns && ErasesToTheEnd()) return Put(out, "\x1b[K");
   return PutRelative(out, choice.last - segment.first + 1, 'X');
 }

@@ -90,6 +90,10 @@ class ScreenRenderer {
   char* PaintRun(const PageCell* cells, int count, Pen& pen, char* out) const;
   int PaintLength(const PageCell* cells, int count, Pen& pen) const;
   const SgrBytes& ColourChange(const Pen& pen, const PageCell& cell) const;
+  // Whether `pen` writes `cell` as it looks (a blank needs only its
+  // background), and the pen once it has been made to.
+  static bool PenFits(const Pen& pen, const PageCell& cell);
+  static Pen PenAfter(const Pen& pen, const PageCell& cell);
   // Where the cursor stands after a character written in `column`.
   int ColumnAfter(int column) const;
 
