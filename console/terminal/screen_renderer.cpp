@@ -30,6 +30,8 @@ constexpr int AbsoluteLength(int row, int column) {
 // A chosen move is never longer than the absolute one it was weighed
 // against, so no move is longer than this.
 constexpr int kLongestMove = AbsoluteLength(kScreenRows, kScreenColumns);
+// The length of a way that does not lead there.
+constexpr int kNever = kLongestMove + 1;
 
 // Writers into a row's buffer. A cell takes at most a move, a colour change
 // and its character (an erase, a move, a colour change and ESC [ n X), so
@@ -65,6 +67,13 @@ char* PutRelative(char* out, int n, char final_byte) {
   if (n != 1) out = PutNumber(out, n);
   return Put(out, final_byte);
 }
+// ESC [ r ; c H, c left out when 1, ESC [ H for the corner.
+char* PutCursorPosition(char* out, int row, int column) {
+  out = Put(out, "\x1b[");
+  if (row != 1 || column != 1) out = PutNumber(out, row);
+  if (column != 1) out = PutNumber(Put(out, ';'), column);
+  return Put(out, 'H');
+}
 
 // A blank shows no foreground: one whose only change is its foreground looks
 // the same, and writing or erasing one needs only its background.
@@ -86,53 +95,66 @@ void ScreenRenderer::Clear(std::string& out) {
   front_known_ = false;
 }
 
+// The shortest way along the column, `down` rows (up when negative): line
+// feeds for a few rows down (raw mode sends them as they are, and the page
+// ends above the bottom of the terminal), else ESC [ n B or ESC [ n A.
+ScreenRenderer::Move ScreenRenderer::VerticalMove(int down) {
+  if (down == 0) return {false, Vertical::kNone, Horizontal::kNone, 0};
+  if (down < 0) return {false, Vertical::kUp, Horizontal::kNone, RelativeLength(-down)};
+  if (down < RelativeLength(down)) return {false, Vertical::kLineFeeds, Horizontal::kNone, down};
+  return {false, Vertical::kDown, Horizontal::kNone, RelativeLength(down)};
+}
+
 // Weighed in this order, a later one taken only when strictly shorter:
-// ESC [ r ; c H; CR then up or down, to column 1; straight up or down; right
-// or left along the row.
+// ESC [ r ; c H; CR and up or down, to column 1; straight up or down; right
+// or left along the row; up or down and ESC [ c G, to column c.
 ScreenRenderer::Move ScreenRenderer::CheapestMove(const Cursor& from, int row, int column) {
-  if (row == from.row && column == from.column) return {MoveKind::kNone, 0};
-  Move best{MoveKind::kAbsolute, AbsoluteLength(row, column)};
-  const auto consider = [&best](MoveKind kind, int length) {
-    if (length < best.length) best = {kind, length};
+  if (row == from.row && column == from.column) return {false, Vertical::kNone, Horizontal::kNone, 0};
+  Move best{true, Vertical::kNone, Horizontal::kNone, AbsoluteLength(row, column)};
+  if (from.row == 0) return best;
+  const Move vertical = VerticalMove(row - from.row);
+  const int right = column - from.column;
+  const Move ways[] = {
+      {false, vertical.vertical, Horizontal::kCarriageReturn, column == 1 ? vertical.length + 1 : kNever},
+      {false, vertical.vertical, Horizontal::kNone, from.column != 0 && right == 0 ? vertical.length : kNever},
+      {false, Vertical::kNone, Horizontal::kRight, from.column != 0 && row == from.row && right > 0 ? RelativeLength(right) : kNever},
+      {false, Vertical::kNone, Horizontal::kLeft, from.column != 0 && row == from.row && right < 0 ? RelativeLength(-right) : kNever},
+      {false, vertical.vertical, Horizontal::kToColumn, vertical.length + RelativeLength(column)},
   };
-  if (from.row != 0) {
-    const int down = row - from.row;
-    const int vertical = down == 0 ? 0 : RelativeLength(down > 0 ? down : -down);
-    if (column == 1) consider(MoveKind::kCarriageReturn, 1 + vertical);
-    if (from.column != 0) {
-      const int right = column - from.column;
-      if (right == 0) consider(MoveKind::kVertical, vertical);
-      if (down == 0 && right > 0) consider(MoveKind::kRight, RelativeLength(right));
-      if (down == 0 && right < 0) consider(MoveKind::kLeft, RelativeLength(-right));
-    }
+  for (const Move& way : ways) {
+    if (way.length < best.length) best = way;
   }
   return best;
 }
 
 char* ScreenRenderer::WriteMove(const Move& move, const Cursor& from, int row, int column, char* out) {
+  if (move.absolute) return PutCursorPosition(out, row, column);
   const int down = row - from.row;
   const int right = column - from.column;
-  const auto vertical = [down](char* at) {
-    if (down > 0) return PutRelative(at, down, 'B');
-    if (down < 0) return PutRelative(at, -down, 'A');
-    return at;
-  };
-  switch (move.kind) {
-    case MoveKind::kNone:
+  if (move.horizontal == Horizontal::kCarriageReturn) out = Put(out, '\r');
+  switch (move.vertical) {
+    case Vertical::kNone:
+      break;
+    case Vertical::kLineFeeds:
+      for (int i = 0; i < down; ++i) out = Put(out, '\n');
+      break;
+    case Vertical::kDown:
+      out = PutRelative(out, down, 'B');
+      break;
+    case Vertical::kUp:
+      out = PutRelative(out, -down, 'A');
+      break;
+  }
+  switch (move.horizontal) {
+    case Horizontal::kNone:
+    case Horizontal::kCarriageReturn:
       return out;
-    case MoveKind::kAbsolute:
-      out = Put(out, "\x1b[");
-      if (row != 1 || column != 1) out = PutNumber(out, row);
-      if (column != 1) out = PutNumber(Put(out, ';'), column);
-      return Put(out, 'H');
-    case MoveKind::kCarriageReturn:
-      return vertical(Put(out, '\r'));
-    case MoveKind::kVertical:
-      return vertical(out);
-    case MoveKind::kRight:
+    case Horizontal::kRight:
       return PutRelative(out, right, 'C');
-    case MoveKind::kLeft:
+    case Horizontal::kLeft:
       return PutRelative(out, -right, 'D');
+    case Horizontal::kToColumn:
+      return PutRelative(out, column, 'G');
   }
   return out;
 }

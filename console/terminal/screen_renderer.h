@@ -52,10 +52,14 @@ class ScreenRenderer {
     int row = 0;  // 0: not known
     int column = 0;
   };
-  // The ways the cursor can get to a cell; see CheapestMove.
-  enum class MoveKind { kNone, kAbsolute, kCarriageReturn, kVertical, kRight, kLeft };
+  // A cursor move: ESC [ r ; c H, or a step along the column and one along
+  // the row, each of which may be none; see CheapestMove.
+  enum class Vertical : unsigned char { kNone, kLineFeeds, kDown, kUp };
+  enum class Horizontal : unsigned char { kNone, kCarriageReturn, kRight, kLeft, kToColumn };
   struct Move {
-    MoveKind kind;
+    bool absolute;
+    Vertical vertical;
+    Horizontal horizontal;
     int length;  // bytes
   };
 
@@ -65,6 +69,7 @@ class ScreenRenderer {
   // The shortest way from `from` to `row`, `column`; its length worked out
   // without writing it.
   static Move CheapestMove(const Cursor& from, int row, int column);
+  static Move VerticalMove(int down);
   static char* WriteMove(const Move& move, const Cursor& from, int row, int column, char* out);
 
   // A row is sent segment by segment, each the cheapest way; see Choose.

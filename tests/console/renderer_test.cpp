@@ -181,11 +181,10 @@ TEST(ScreenRenderer, FirstPaintSendsEveryCellAndNothingMoreThanNeeded) {
   renderer.Render(page, out);
   // One colour change, of the background alone (a blank shows no
   // foreground), then every row's 80 blanks, the cursor brought to column 1
-  // of the next row between them: ESC [ r H up to row 9, then CR ESC [ B,
-  // shorter (on a tie the absolute move).
+  // of the next row between them by CR and a line feed.
   std::string expected = "\x1b[40m";
   for (int row = 1; row <= kScreenRows; ++row) {
-    if (row > 1) expected += row <= 9 ? "\x1b[" + std::to_string(row) + "H" : "\r\x1b[B";
+    if (row > 1) expected += "\r\n";
     expected += std::string(kScreenColumns, ' ');
   }
   EXPECT_EQ(out, expected);
@@ -238,18 +237,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x1b[7;20Ha b"},
         SmallChange{"TwoChangesFarApart", [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 7, 41, "b", kBrightWhite); },
                     "\x1b[7;20Ha\x1b[20Cb"},
-        // Two rows down in the same column: ESC [ 2 B beats ESC [ r ; c H.
+        // Two rows down in the same column: two line feeds beat ESC [ 2 B
+        // and ESC [ r ; c H.
         SmallChange{"SameColumnLower", [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 9, 21, "b", kBrightWhite); },
-                    "\x1b[7;20Ha\x1b[2Bb"},
-        // Up the same column (ESC [ 18 A), then to column 1 of the next row.
+                    "\x1b[7;20Ha\n\nb"},
+        // Up the same column (ESC [ 18 A), then to column 1 of the next row
+        // by CR and a line feed.
         SmallChange{"NextRowColumnOne", [](Page& p) { Write(p, 7, 80, "a", kBrightWhite), Write(p, 8, 1, "b", kBrightWhite); },
-                    "\x1b[18Aa\x1b[8Hb"},
+                    "\x1b[18Aa\r\nb"},
+        // Down a row and back to column 5: a line feed and ESC [ 5 G beat
+        // ESC [ 8 ; 5 H.
+        SmallChange{"NextRowToAColumn", [](Page& p) { Write(p, 7, 75, "a", kBrightWhite), Write(p, 8, 5, "b", kBrightWhite); },
+                    "\x1b[7;75Ha\n\x1b[5Gb"},
         SmallChange{"FrameCorners",
                     [](Page& p) {
                       Write(p, 1, 1, "\xc9\xcd\xbb", kBrightWhite);
                       Write(p, 2, 1, "\xba\xc8\xbc\"", kBrightWhite);
                     },
-                    "\x1b[H\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\x1b[2H\xe2\x95\x91\xe2\x95\x9a\xe2\x95\x9d\""}),
+                    "\x1b[H\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\r\n\xe2\x95\x91\xe2\x95\x9a\xe2\x95\x9d\""}),
     [](const ::testing::TestParamInfo<SmallChange>& info) { return std::string(info.param.name); });
 
 constexpr RendererSettings kErasing{ColourForm::kAnsi16, EraseMode::kErase};
@@ -392,6 +397,10 @@ TEST(ScreenRenderer, MovesTheCursorOnlyWhenItIsElsewhere) {
   // Column 81, where text that reached the edge leaves the cursor, is 80.
   painted.renderer.MoveCursor(24, 81, out);
   EXPECT_EQ(out, "\x1b[79C");
+  // Back along the row: ESC [ 3 G beats ESC [ 77 D.
+  out.clear();
+  painted.renderer.MoveCursor(24, 3, out);
+  EXPECT_EQ(out, "\x1b[3G");
 }
 
 // The least a change can cost: the cells that look different, one
