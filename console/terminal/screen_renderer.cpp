@@ -6,11 +6,10 @@
 #include <type_traits>
 
 #include "console/cp437.h"
+#include "console/terminal/control_sequences.h"
 
 namespace adq {
 namespace {
-
-constexpr char kClear[] = "\x1b[0m\x1b[H\x1b[2J";
 
 // Rows are compared with memcmp, so a cell must be its bytes and no padding.
 static_assert(std::has_unique_object_representations_v<PageCell>);
@@ -33,47 +32,13 @@ constexpr int kLongestMove = AbsoluteLength(kScreenRows, kScreenColumns);
 // The length of a way that does not lead there.
 constexpr int kNever = kLongestMove + 1;
 
-// Writers into a row's buffer. A cell takes at most a move, a colour change
-// and its character (an erase, a move, a colour change and ESC [ n X), so
-// the worst case of a row fits the buffer; the bytes go through a char*
-// kept in a local rather than a member, which a write through a char*
-// could change as far as the compiler knows.
+// A row goes into a buffer of its own (control_sequences.h's writers). A cell
+// takes at most a move, a colour change and its character (an erase, a move,
+// a colour change and ESC [ n X), so the worst case of a row fits the
+// buffer; the bytes go through a char* kept in a local rather than a member,
+// which a write through a char* could change as far as the compiler knows.
 constexpr std::size_t kMostBytesPerRow =
     kScreenColumns * (std::size_t{kLongestMove} + sizeof(SgrBytes::bytes) + sizeof(Cp437Utf8Bytes::bytes));
-
-char* Put(char* out, char c) {
-  *out = c;
-  return out + 1;
-}
-template <std::size_t N>
-char* Put(char* out, const char (&literal)[N]) {
-  std::memcpy(out, literal, N - 1);  // without its NUL
-  return out + N - 1;
-}
-// The whole table entry is copied, a constant size, `size` bytes of it kept.
-template <std::size_t N>
-char* Put(char* out, const PaddedBytes<N>& bytes) {
-  std::memcpy(out, bytes.bytes, N);
-  return out + bytes.size;
-}
-char* PutNumber(char* out, int n) {
-  if (n >= 100) out = Put(out, static_cast<char>('0' + n / 100));
-  if (n >= 10) out = Put(out, static_cast<char>('0' + n / 10 % 10));
-  return Put(out, static_cast<char>('0' + n % 10));
-}
-// ESC [ n <final>, n left out when it is 1.
-char* PutRelative(char* out, int n, char final_byte) {
-  out = Put(out, "\x1b[");
-  if (n != 1) out = PutNumber(out, n);
-  return Put(out, final_byte);
-}
-// ESC [ r ; c H, c left out when 1, ESC [ H for the corner.
-char* PutCursorPosition(char* out, int row, int column) {
-  out = Put(out, "\x1b[");
-  if (row != 1 || column != 1) out = PutNumber(out, row);
-  if (column != 1) out = PutNumber(Put(out, ';'), column);
-  return Put(out, 'H');
-}
 
 // A blank shows no foreground: one whose only change is its foreground looks
 // the same, and writing or erasing one needs only its background.
@@ -89,7 +54,7 @@ ScreenRenderer::ScreenRenderer(int terminal_columns, RendererSettings settings)
     : terminal_columns_(terminal_columns), erase_(settings.erase), colour_changes_(&SgrChanges(settings.colours)) {}
 
 void ScreenRenderer::Clear(std::string& out) {
-  out += kClear;
+  out += kClearTerminal;
   pen_ = {};
   cursor_ = {1, 1};
   front_known_ = false;

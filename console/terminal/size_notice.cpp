@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/terminal/control_sequences.h"
 
 namespace adq {
 namespace {
@@ -42,11 +43,11 @@ SizeNotice MakeSizeNotice(int columns, int rows) {
   };
   // One column spare, so that no line ends in the last column.
   const int width = columns > 1 ? columns - 1 : 1;
-  SizeNotice notice{"\x1b[0m\x1b[H\x1b[2J", 1};
+  SizeNotice notice{kClearTerminal, 1};
   for (const std::string& paragraph : paragraphs) {
     for (const std::string& line : Wrap(paragraph, width)) {
       if (notice.next_row > rows) return notice;
-      notice.bytes += "\x1b[" + std::to_string(notice.next_row) + "H" + line;
+      notice.bytes += CursorPosition(notice.next_row) + line;
       ++notice.next_row;
     }
   }

@@ -11,8 +11,10 @@
 //                       no ESC [ 3 J: the user's scrollback stays
 //   ESC [ r ; c H       cursor to row r, column c (ESC [ r H for column 1,
 //                       ESC [ H for the corner)
-//   CR, ESC [ n A/B/C/D cursor moves relative to where it stands, when
-//                       shorter than ESC [ r ; c H
+//   CR, LF, ESC [ n A/B/C/D, ESC [ n G
+//                       cursor moves relative to where it stands, or to
+//                       column n of its row, when shorter than ESC [ r ; c H
+//                       (LF as it is: raw mode turns output processing off)
 //   ESC [ f ; b m       the PC colours, both in one SGR (just one of them
 //                       when only one changes), in the form the terminal's
 //                       name calls for (terminal_kind.h): ANSI 30-37/90-97
@@ -43,6 +45,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "console/terminal/control_sequences.h"
 #include "console/terminal/fd_io.h"
 #include "console/terminal/signals.h"
 #include "console/terminal/size_notice.h"
@@ -55,8 +58,6 @@ namespace {
 // Where the cursor is left when the program is ended from outside; the
 // abort routine leaves it there too.
 constexpr int kEndRow = 24;
-
-std::string CursorToRow(int row) { return "\x1b[" + std::to_string(row) + "H"; }
 
 }  // namespace
 
@@ -94,7 +95,7 @@ void TerminalConsole::Repaint() {
 }
 
 void TerminalConsole::Suspend() {
-  GiveBack(page_fits_ ? CursorToRow(kEndRow) : CursorToRow(notice_next_row_));
+  GiveBack(page_fits_ ? CursorPosition(kEndRow) : CursorPosition(notice_next_row_));
   pending_output_.clear();
   StopBySignal();
   TakeContinued();
@@ -131,7 +132,7 @@ void TerminalConsole::End() {
     renderer_.MoveCursor(CursorRow(), CursorColumn(), last);
   } else {
     // The page can't be shown: the shell goes on below the notice.
-    last += CursorToRow(notice_next_row_);
+    last += CursorPosition(notice_next_row_);
   }
   GiveBack(std::move(last));
   // A termination signal that came while the end was written ends it.
@@ -215,7 +216,7 @@ void TerminalConsole::GiveBack(std::string last_output) { g_terminal_undo.Unwind
 
 void TerminalConsole::DieBy(int signal) {
   // What was not yet sent stays unsent: the last screen shown stays.
-  GiveBack(page_fits_ ? CursorToRow(kEndRow) : CursorToRow(notice_next_row_));
+  GiveBack(page_fits_ ? CursorPosition(kEndRow) : CursorPosition(notice_next_row_));
   DieBySignal(signal);
 }
 
