@@ -102,9 +102,11 @@ void TerminalConsole::Suspend() {
   TakeTerminal();
 }
 
-void TerminalConsole::HandleSignals() {
-  if (TakeStopRequest()) Suspend();
-  if (TakeContinued()) {
+bool TerminalConsole::HandleSignals() {
+  const bool stop_requested = TakeStopRequest();
+  if (stop_requested) Suspend();
+  const bool continued = TakeContinued();
+  if (continued) {
     // Stopped by a signal no handler sees (SIGSTOP): whoever ran in the
     // meantime may have changed the terminal.
     RetakeRawMode(input_);
@@ -115,6 +117,7 @@ void TerminalConsole::HandleSignals() {
     pending_output_ += "\x1b[?25l";
     Repaint();
   }
+  return stop_requested || continued;
 }
 
 void TerminalConsole::BeginStep() {
@@ -122,6 +125,8 @@ void TerminalConsole::BeginStep() {
 }
 
 bool TerminalConsole::LookForInputWhileDrawing() {
+  if (++steps_since_clock_read_ < kStepsPerClockRead) return false;
+  steps_since_clock_read_ = 0;
   return KeyDecoder::Clock::now() - last_input_check_ >= kInputCheckInterval;
 }
 
@@ -143,18 +148,26 @@ void TerminalConsole::End() {
 // Input.
 
 void TerminalConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) {
+  // Input the wait has just seen is there still, unless the program was
+  // stopped since and others had the terminal.
+  short seen = input_seen_by_wait_;
+  input_seen_by_wait_ = 0;
   // A resize first: keys that came with it were typed at the new size.
-  HandleSignals();
-  last_input_check_ = KeyDecoder::Clock::now();
-  pollfd terminal{input_, POLLIN, 0};
-  if (poll(&terminal, 1, 0) > 0) {
-    if (terminal.revents & POLLIN) {
-      ReadKeys(keys, most);
-    } else if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      DieBy(SIGHUP);
-    }
+  if (HandleSignals()) seen = 0;
+  if (seen == 0) seen = LookAtInput();
+  if (seen & POLLIN) {
+    ReadKeys(keys, most);
+  } else if (seen & (POLLHUP | POLLERR | POLLNVAL)) {
+    DieBy(SIGHUP);
   }
+  last_input_check_ = KeyDecoder::Clock::now();
+  steps_since_clock_read_ = 0;
   ExpireKeys(keys);
+}
+
+short TerminalConsole::LookAtInput() const {
+  pollfd terminal{input_, POLLIN, 0};
+  return poll(&terminal, 1, 0) > 0 ? terminal.revents : 0;
 }
 
 void TerminalConsole::ReadKeys(std::vector<Key>& keys, std::size_t most) {
@@ -192,6 +205,7 @@ void TerminalConsole::WaitForInput() {
   }
   pollfd waiting[] = {{input_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
   const int ready = poll(waiting, 2, timeout_ms);
+  if (ready > 0) input_seen_by_wait_ = waiting[0].revents;
   if (ready > 0 && waiting[1].revents != 0) DrainSignalWake();
   // A termination that woke the wait ends the program before any key.
   if (const int signal = PendingTermination()) DieBy(signal);
