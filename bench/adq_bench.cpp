@@ -53,6 +53,13 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kRuns = 10;  // 22 transitions each
+
+// The adq measured: this build's, or another named by ADQ_BENCH_BINARY (to
+// set two builds side by side).
+std::string AdqBinary() {
+  const char* chosen = std::getenv("ADQ_BENCH_BINARY");
+  return chosen != nullptr && *chosen != '\0' ? chosen : ADQ_BINARY;
+}
 const std::string kEnter = "\r";
 
 // The 22 keys of one run: 12 Yes among the twenty criteria.
@@ -246,41 +253,21 @@ double Percentile(std::vector<double> values, double p) {
 
 double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-// Key written to the next screen's last byte received, over many runs of
+// Key written to the next screen's last byte received, over one run of
 // `path`, which must write what adq wrote in the recording.
 std::vector<double> RunLatencies(const std::string& path, const std::vector<std::string>& arguments,
                                  const Recording& recording) {
   std::vector<double> latencies;
   const std::vector<std::string> keys = RunKeys();
-  for (int run = 0; run < kRuns; ++run) {
-    PtyTerminal terminal(path, arguments);
-    WaitForBytes(terminal, recording.bytes_after[0]);
-    for (std::size_t step = 0; step < keys.size(); ++step) {
-      const auto start = Clock::now();
-      terminal.Send(keys[step]);
-      WaitForBytes(terminal, recording.bytes_after[step + 1]);
-      latencies.push_back(Microseconds(Clock::now() - start));
-    }
-    terminal.WaitForExit();
+  PtyTerminal terminal(path, arguments);
+  WaitForBytes(terminal, recording.bytes_after[0]);
+  for (std::size_t step = 0; step < keys.size(); ++step) {
+    const auto start = Clock::now();
+    terminal.Send(keys[step]);
+    WaitForBytes(terminal, recording.bytes_after[step + 1]);
+    latencies.push_back(Microseconds(Clock::now() - start));
   }
-  return latencies;
-}
-
-// The same for a program that answers each key with adq's bytes for it.
-std::vector<double> ReplayLatencies(const std::string& replay, const Recording& recording) {
-  const std::string chunks_file = "/tmp/adq-bench-chunks-" + std::to_string(getpid());
-  {
-    std::ofstream out(chunks_file, std::ios::binary);
-    std::size_t from = 0;
-    for (std::size_t to : recording.bytes_after) {
-      const auto length = static_cast<std::uint32_t>(to - from);
-      out.write(reinterpret_cast<const char*>(&length), 4);
-      out.write(recording.log.data() + from, length);
-      from = to;
-    }
-  }
-  std::vector<double> latencies = RunLatencies(replay, {chunks_file}, recording);
-  std::remove(chunks_file.c_str());
+  terminal.WaitForExit();
   return latencies;
 }
 
@@ -298,6 +285,53 @@ std::vector<double> EchoLatencies(const std::string& echo, std::size_t count) {
   terminal.Send("q");
   terminal.WaitForExit();
   return latencies;
+}
+
+struct Latencies {
+  std::vector<double> adq, echo, replay;
+};
+
+void Append(std::vector<double>& to, const std::vector<double>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// kRuns rounds, each a whole run of adq, as many keys echoed, and a whole
+// run of the program that answers each key with adq's bytes for it, taken
+// in turns so that the shared machine's load falls on all three alike.
+Latencies MeasureLatencies(const std::string& adq, const Recording& recording) {
+  const std::string chunks_file = "/tmp/adq-bench-chunks-" + std::to_string(getpid());
+  {
+    std::ofstream out(chunks_file, std::ios::binary);
+    std::size_t from = 0;
+    for (std::size_t to : recording.bytes_after) {
+      const auto length = static_cast<std::uint32_t>(to - from);
+      out.write(reinterpret_cast<const char*>(&length), 4);
+      out.write(recording.log.data() + from, length);
+      from = to;
+    }
+  }
+  Latencies latencies;
+  for (int run = 0; run < kRuns; ++run) {
+    Append(latencies.adq, RunLatencies(adq, {}, recording));
+    Append(latencies.echo, EchoLatencies(ECHO_BASELINE, RunKeys().size()));
+    Append(latencies.replay, RunLatencies(REPLAY_ECHO, {chunks_file}, recording));
+  }
+  std::remove(chunks_file.c_str());
+  return latencies;
+}
+
+void PrintLatencies(const Latencies& latencies) {
+  std::printf("## Latency, key to screen painted (%zu transitions)\n\n", latencies.adq.size());
+  std::printf("Echo writes back one byte per key; replay writes back, in one write, the bytes adq wrote for "
+              "that key, so the terminal side has the same bytes to read and parse. A run of each in turn, "
+              "%d times.\n\n",
+              kRuns);
+  std::printf("| | adq | raw echo | ratio | replay of adq's bytes | ratio |\n|---|---:|---:|---:|---:|---:|\n");
+  for (const auto& [name, p] : {std::pair{"median", 0.5}, std::pair{"99th percentile", 0.99}}) {
+    const double adq = Percentile(latencies.adq, p), echo = Percentile(latencies.echo, p);
+    const double replay = Percentile(latencies.replay, p);
+    std::printf("| %s | %.0f us | %.0f us | %.2f | %.0f us | %.2f |\n", name, adq, echo, adq / echo, replay,
+                adq / replay);
+  }
+  std::printf("\n");
 }
 
 // Start to the first page's last byte.
@@ -420,7 +454,7 @@ std::string Count(const std::vector<ScreenCalls>& screens, std::size_t step, int
 // beside ncurses'; its targets appended to `targets`. The recording of adq's
 // run, or nothing when ncurses showed other screens.
 std::optional<Recording> WeighBytes(const BytesCase& terminal, std::vector<Target>& targets) {
-  const std::string adq = ADQ_BINARY;
+  const std::string adq = AdqBinary();
   Recording recording = Record(adq, terminal.term);
   const Recording peer = Record(NCURSES_PEER, terminal.peer_term);
   for (std::size_t step = 0; step < 23; ++step) {
@@ -507,38 +541,30 @@ void PrintTargets(const std::vector<Target>& targets) {
 
 }  // namespace
 
-// With --bytes, only the bytes, writes and system calls.
+// With --bytes, only the bytes, writes and system calls; with --latency,
+// only the latency.
 int main(int argc, char** argv) {
-  const bool bytes_only = argc > 1 && std::string(argv[1]) == "--bytes";
-  const std::string adq = ADQ_BINARY;
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const bool bytes_only = mode == "--bytes", latency_only = mode == "--latency";
+  const std::string adq = AdqBinary();
   std::vector<Target> targets;
   std::optional<Recording> recorded;
   for (const BytesCase& terminal : kBytesCases) {
+    if (latency_only) break;
     std::optional<Recording> weighed = WeighBytes(terminal, targets);
     if (!weighed) return 1;
     if (!recorded) recorded = std::move(weighed);
   }
-  PrintTargets(targets);
+  if (!latency_only) PrintTargets(targets);
   const bool targets_met = std::all_of(targets.begin(), targets.end(), [](const Target& t) { return t.met; });
   std::fflush(stdout);
   if (!targets_met) std::fprintf(stderr, "adq_bench: an exact target is missed (see the table of targets)\n");
   if (bytes_only) return targets_met ? 0 : 1;
+  if (!recorded) recorded = Record(adq, "xterm-256color");
   const Recording& recording = *recorded;
 
-  const std::vector<double> adq_latency = RunLatencies(adq, {}, recording);
-  const std::vector<double> echo_latency = EchoLatencies(ECHO_BASELINE, adq_latency.size());
-  const double adq_median = Percentile(adq_latency, 0.5), adq_p99 = Percentile(adq_latency, 0.99);
-  const double echo_median = Percentile(echo_latency, 0.5), echo_p99 = Percentile(echo_latency, 0.99);
-  const std::vector<double> replay_latency = ReplayLatencies(REPLAY_ECHO, recording);
-  const double replay_median = Percentile(replay_latency, 0.5), replay_p99 = Percentile(replay_latency, 0.99);
-  std::printf("## Latency, key to screen painted (%zu transitions)\n\n", adq_latency.size());
-  std::printf("Echo writes back one byte per key; replay writes back, in one write, the bytes adq wrote for "
-              "that key, so the terminal side has the same bytes to read and parse.\n\n");
-  std::printf("| | adq | raw echo | ratio | replay of adq's bytes | ratio |\n|---|---:|---:|---:|---:|---:|\n");
-  std::printf("| median | %.0f us | %.0f us | %.2f | %.0f us | %.2f |\n", adq_median, echo_median,
-              adq_median / echo_median, replay_median, adq_median / replay_median);
-  std::printf("| 99th percentile | %.0f us | %.0f us | %.2f | %.0f us | %.2f |\n\n", adq_p99, echo_p99,
-              adq_p99 / echo_p99, replay_p99, adq_p99 / replay_p99);
+  PrintLatencies(MeasureLatencies(adq, recording));
+  if (latency_only) return targets_met ? 0 : 1;
 
   const std::string page_file = "/tmp/adq-bench-page-" + std::to_string(getpid());
   std::ofstream(page_file, std::ios::binary) << recording.first_page;

@@ -29,8 +29,6 @@ constexpr int AbsoluteLength(int row, int column) {
 // A chosen move is never longer than the absolute one it was weighed
 // against, so no move is longer than this.
 constexpr int kLongestMove = AbsoluteLength(kScreenRows, kScreenColumns);
-// The length of a way that does not lead there.
-constexpr int kNever = kLongestMove + 1;
 
 // A row goes into a buffer of its own (control_sequences.h's writers). A cell
 // takes at most a move, a colour change and its character (an erase, a move,
@@ -78,18 +76,21 @@ ScreenRenderer::Move ScreenRenderer::CheapestMove(const Cursor& from, int row, i
   Move best{true, Vertical::kNone, Horizontal::kNone, AbsoluteLength(row, column)};
   if (from.row == 0) return best;
   const Move vertical = VerticalMove(row - from.row);
+  if (column == 1) TakeIfShorter(best, {false, vertical.vertical, Horizontal::kCarriageReturn, vertical.length + 1});
   const int right = column - from.column;
-  const Move ways[] = {
-      {false, vertical.vertical, Horizontal::kCarriageReturn, column == 1 ? vertical.length + 1 : kNever},
-      {false, vertical.vertical, Horizontal::kNone, from.column != 0 && right == 0 ? vertical.length : kNever},
-      {false, Vertical::kNone, Horizontal::kRight, from.column != 0 && row == from.row && right > 0 ? RelativeLength(right) : kNever},
-      {false, Vertical::kNone, Horizontal::kLeft, from.column != 0 && row == from.row && right < 0 ? RelativeLength(-right) : kNever},
-      {false, vertical.vertical, Horizontal::kToColumn, vertical.length + RelativeLength(column)},
-  };
-  for (const Move& way : ways) {
-    if (way.length < best.length) best = way;
+  if (from.column != 0 && right == 0) TakeIfShorter(best, vertical);
+  if (from.column != 0 && row == from.row && right > 0) {
+    TakeIfShorter(best, {false, Vertical::kNone, Horizontal::kRight, RelativeLength(right)});
   }
+  if (from.column != 0 && row == from.row && right < 0) {
+    TakeIfShorter(best, {false, Vertical::kNone, Horizontal::kLeft, RelativeLength(-right)});
+  }
+  TakeIfShorter(best, {false, vertical.vertical, Horizontal::kToColumn, vertical.length + RelativeLength(column)});
   return best;
+}
+
+void ScreenRenderer::TakeIfShorter(Move& best, const Move& way) {
+  if (way.length < best.length) best = way;
 }
 
 char* ScreenRenderer::WriteMove(const Move& move, const Cursor& from, int row, int column, char* out) {
@@ -164,8 +165,11 @@ char* ScreenRenderer::PaintRun(const PageCell* cells, int count, Pen& pen, char*
 int ScreenRenderer::PaintLength(const PageCell* cells, int count, Pen& pen) const {
   int length = 0;
   for (int i = 0; i < count; ++i) {
-    length += ColourChange(pen, cells[i]).size + kCp437Utf8[cells[i].character].size;
-    pen = PenAfter(pen, cells[i]);
+    if (!PenFits(pen, cells[i])) {
+      length += ColourChange(pen, cells[i]).size;
+      pen = PenAfter(pen, cells[i]);
+    }
+    length += kCp437Utf8[cells[i].character].size;
   }
   return length;
 }
@@ -209,15 +213,18 @@ struct ScreenRenderer::Choice {
   int last;
 };
 
+// Whether `column` belongs to the changed segment as far as it goes.
 bool ScreenRenderer::SameKind(const Row& row, const Segment& segment, int column) {
-  if (row.Changed(column) != segment.changed) return false;
-  if (!segment.changed) return true;
-  if (row.Blank(column) != segment.blanks) return false;
+  if (!row.Changed(column) || row.Blank(column) != segment.blanks) return false;
   return !segment.blanks || row.Cell(column).background == row.Cell(segment.first).background;
 }
 
 ScreenRenderer::Segment ScreenRenderer::SegmentAt(const Row& row, int first) {
-  Segment segment{first, first, row.Changed(first), row.Changed(first) && row.Blank(first)};
+  if (!row.Changed(first)) {
+    const int next = row.NextChange(first);
+    return {first, next == 0 ? kScreenColumns : next - 1, false, false};
+  }
+  Segment segment{first, first, true, row.Blank(first)};
   while (segment.last < kScreenColumns && SameKind(row, segment, segment.last + 1)) ++segment.last;
   return segment;
 }

@@ -70,6 +70,7 @@ class ScreenRenderer {
   // without writing it.
   static Move CheapestMove(const Cursor& from, int row, int column);
   static Move VerticalMove(int down);
+  static void TakeIfShorter(Move& best, const Move& way);
   static char* WriteMove(const Move& move, const Cursor& from, int row, int column, char* out);
 
   // A row is sent segment by segment, each the cheapest way; see Choose.
