@@ -59,8 +59,8 @@ void ScreenRenderer::Clear(std::string& out) {
 }
 
 // The shortest way along the column, `down` rows (up when negative): line
-// feeds for a few rows down (raw mode sends them as they are, and the page
-// ends above the bottom of the terminal), else ESC [ n B or ESC [ n A.
+// feeds for a few rows down (raw mode sends them as they are, and none goes
+// below row 25, so none scrolls), else ESC [ n B or ESC [ n A.
 ScreenRenderer::Move ScreenRenderer::VerticalMove(int down) {
   if (down == 0) return {false, Vertical::kNone, Horizontal::kNone, 0};
   if (down < 0) return {false, Vertical::kUp, Horizontal::kNone, RelativeLength(-down)};
@@ -95,22 +95,9 @@ void ScreenRenderer::TakeIfShorter(Move& best, const Move& way) {
 
 char* ScreenRenderer::WriteMove(const Move& move, const Cursor& from, int row, int column, char* out) {
   if (move.absolute) return PutCursorPosition(out, row, column);
-  const int down = row - from.row;
   const int right = column - from.column;
   if (move.horizontal == Horizontal::kCarriageReturn) out = Put(out, '\r');
-  switch (move.vertical) {
-    case Vertical::kNone:
-      break;
-    case Vertical::kLineFeeds:
-      for (int i = 0; i < down; ++i) out = Put(out, '\n');
-      break;
-    case Vertical::kDown:
-      out = PutRelative(out, down, 'B');
-      break;
-    case Vertical::kUp:
-      out = PutRelative(out, -down, 'A');
-      break;
-  }
+  out = WriteVertical(move.vertical, row - from.row, out);
   switch (move.horizontal) {
     case Horizontal::kNone:
     case Horizontal::kCarriageReturn:
@@ -121,6 +108,21 @@ char* ScreenRenderer::WriteMove(const Move& move, const Cursor& from, int row, i
       return PutRelative(out, -right, 'D');
     case Horizontal::kToColumn:
       return PutRelative(out, column, 'G');
+  }
+  return out;
+}
+
+char* ScreenRenderer::WriteVertical(Vertical vertical, int down, char* out) {
+  switch (vertical) {
+    case Vertical::kNone:
+      return out;
+    case Vertical::kLineFeeds:
+      for (int i = 0; i < down; ++i) out = Put(out, '\n');
+      return out;
+    case Vertical::kDown:
+      return PutRelative(out, down, 'B');
+    case Vertical::kUp:
+      return PutRelative(out, -down, 'A');
   }
   return out;
 }

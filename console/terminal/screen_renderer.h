@@ -72,6 +72,7 @@ class ScreenRenderer {
   static Move VerticalMove(int down);
   static void TakeIfShorter(Move& best, const Move& way);
   static char* WriteMove(const Move& move, const Cursor& from, int row, int column, char* out);
+  static char* WriteVertical(Vertical vertical, int down, char* out);
 
   // A row is sent segment by segment, each the cheapest way; see Choose.
   struct Row;
