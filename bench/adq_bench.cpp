@@ -450,6 +450,78 @@ std::string Count(const std::vector<ScreenCalls>& screens, std::size_t step, int
   return step < screens.size() ? std::to_string(screens[step].*field) : std::string("n/a");
 }
 
+// What one terminal's table comes to, for its targets.
+struct Totals {
+  std::size_t adq_bytes = 0;
+  std::size_t peer_bytes = 0;
+  long worst_excess = -1000000;  // adq's bytes less ncurses', on the screen where that is most
+  double worst_criterion_ratio = 0;
+  bool one_write_each = false;
+  int most_calls = 0;  // for one criterion key
+  std::size_t most_calls_step = 0;
+};
+
+std::size_t BytesOf(const Recording& recording, std::size_t step) {
+  return recording.bytes_after[step] - (step ? recording.bytes_after[step - 1] : 0);
+}
+
+Totals PrintScreens(const Recording& recording, const Recording& peer, const std::vector<ScreenCalls>& calls,
+                    const std::vector<ScreenCalls>& peer_calls) {
+  std::printf("| screen | adq bytes | ncurses bytes | adq - ncurses | lower bound | adq / bound | adq writes | "
+              "ncurses writes | adq system calls |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  Totals totals;
+  totals.one_write_each = calls.size() == recording.screens.size();
+  for (std::size_t step = 0; step < recording.screens.size(); ++step) {
+    const std::size_t bytes = BytesOf(recording, step), peer_bytes = BytesOf(peer, step);
+    const long excess = static_cast<long>(bytes) - static_cast<long>(peer_bytes);
+    totals.adq_bytes += bytes;
+    totals.peer_bytes += peer_bytes;
+    totals.worst_excess = std::max(totals.worst_excess, excess);
+    totals.one_write_each = totals.one_write_each && calls[step].terminal_writes == 1;
+    const long bound = LowerBound(step ? recording.screens[step - 1] : BlankScreen(), recording.screens[step]);
+    const double ratio = bound ? static_cast<double>(bytes) / static_cast<double>(bound) : 0;
+    if (ComesFromACriterionKey(step)) {
+      totals.worst_criterion_ratio = std::max(totals.worst_criterion_ratio, ratio);
+      if (step < calls.size() && calls[step].calls > totals.most_calls) {
+        totals.most_calls = calls[step].calls;
+        totals.most_calls_step = step;
+      }
+    }
+    std::printf("| %s | %zu | %zu | %+ld | %ld | %.3f | %s | %s | %s |\n", StepName(step).c_str(), bytes, peer_bytes,
+                excess, bound, ratio, Count(calls, step, &ScreenCalls::terminal_writes).c_str(),
+                Count(peer_calls, step, &ScreenCalls::terminal_writes).c_str(),
+                Count(calls, step, &ScreenCalls::calls).c_str());
+  }
+  std::printf("| whole run | %zu | %zu | %+ld | | | | | |\n\n", totals.adq_bytes, totals.peer_bytes,
+              static_cast<long>(totals.adq_bytes) - static_cast<long>(totals.peer_bytes));
+  return totals;
+}
+
+void AppendTargets(const BytesCase& terminal, const Totals& totals, const std::vector<ScreenCalls>& calls,
+                   std::vector<Target>& targets) {
+  const std::string under = std::string(", TERM=") + terminal.term;
+  const double run_ratio = static_cast<double>(totals.adq_bytes) / static_cast<double>(totals.peer_bytes);
+  char what[80], figure[160];
+  std::snprintf(what, sizeof what, "whole run at most %.1fx ncurses' bytes", terminal.most_of_peer);
+  std::snprintf(figure, sizeof figure, "%zu against %zu: %.3fx", totals.adq_bytes, totals.peer_bytes, run_ratio);
+  targets.push_back({what + under, figure, run_ratio <= terminal.most_of_peer});
+  if (terminal.per_screen_targets) {
+    targets.push_back({"every screen at most ncurses' bytes + 5" + under,
+                       "worst " + std::to_string(totals.worst_excess), totals.worst_excess <= 5});
+    std::snprintf(figure, sizeof figure, "worst %.3fx", totals.worst_criterion_ratio);
+    targets.push_back({"bytes per criterion change at most 1.1x the lower bound" + under, figure,
+                       totals.worst_criterion_ratio <= 1.1});
+  }
+  targets.push_back({"one write per screen" + under, totals.one_write_each ? "1 on every screen" : "more on some",
+                     totals.one_write_each});
+  const std::string most_calls =
+      totals.most_calls == 0
+          ? "not counted"
+          : std::to_string(totals.most_calls) + " at most (" + CallNames(calls[totals.most_calls_step]) + ")";
+  targets.push_back({"at most " + std::to_string(kMostCallsPerCriterionKey) + " system calls per criterion key" + under,
+                     most_calls, totals.most_calls > 0 && totals.most_calls <= kMostCallsPerCriterionKey});
+}
+
 // One terminal's table of bytes, writes and system calls per screen, adq's
 // beside ncurses'; its targets appended to `targets`. The recording of adq's
 // run, or nothing when ncurses showed other screens.
@@ -471,63 +543,12 @@ std::optional<Recording> WeighBytes(const BytesCase& terminal, std::vector<Targe
   }
   const std::vector<ScreenCalls> calls = CallsPerScreen(adq, terminal.term);
   const std::vector<ScreenCalls> peer_calls = CallsPerScreen(NCURSES_PEER, terminal.peer_term);
-
   std::printf("## Bytes, writes and system calls per screen, TERM=%s\n\n", terminal.term);
   std::printf("ncurses draws the same screens (TERM=%s: %s), checked cell for cell; adq - ncurses is adq's bytes "
               "less ncurses'.\n\n",
               terminal.peer_term, terminal.peer_note);
-  std::printf("| screen | adq bytes | ncurses bytes | adq - ncurses | lower bound | adq / bound | adq writes | "
-              "ncurses writes | adq system calls |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-  double worst_criterion_ratio = 0;
-  long worst_excess = -1000000;
-  std::size_t adq_total = 0, peer_total = 0;
-  bool one_write_each = calls.size() == recording.screens.size();
-  int most_calls = 0;
-  std::size_t most_calls_step = 0;
-  for (std::size_t step = 0; step < recording.screens.size(); ++step) {
-    const std::size_t bytes = recording.bytes_after[step] - (step ? recording.bytes_after[step - 1] : 0);
-    const std::size_t peer_bytes = peer.bytes_after[step] - (step ? peer.bytes_after[step - 1] : 0);
-    const long excess = static_cast<long>(bytes) - static_cast<long>(peer_bytes);
-    adq_total += bytes;
-    peer_total += peer_bytes;
-    worst_excess = std::max(worst_excess, excess);
-    one_write_each = one_write_each && calls[step].terminal_writes == 1;
-    if (ComesFromACriterionKey(step) && step < calls.size() && calls[step].calls > most_calls) {
-      most_calls = calls[step].calls;
-      most_calls_step = step;
-    }
-    const long bound = LowerBound(step ? recording.screens[step - 1] : BlankScreen(), recording.screens[step]);
-    const double ratio = bound ? static_cast<double>(bytes) / static_cast<double>(bound) : 0;
-    if (ComesFromACriterionKey(step)) worst_criterion_ratio = std::max(worst_criterion_ratio, ratio);
-    std::printf("| %s | %zu | %zu | %+ld | %ld | %.3f | %s | %s | %s |\n", StepName(step).c_str(), bytes, peer_bytes,
-                excess, bound, ratio, Count(calls, step, &ScreenCalls::terminal_writes).c_str(),
-                Count(peer_calls, step, &ScreenCalls::terminal_writes).c_str(),
-                Count(calls, step, &ScreenCalls::calls).c_str());
-  }
-  const double run_ratio = static_cast<double>(adq_total) / static_cast<double>(peer_total);
-  std::printf("| whole run | %zu | %zu | %+ld | | | | | |\n\n", adq_total, peer_total,
-              static_cast<long>(adq_total) - static_cast<long>(peer_total));
-
-  const std::string under = std::string(", TERM=") + terminal.term;
-  char figure[160];
-  std::snprintf(figure, sizeof figure, "%zu against %zu: %.3fx", adq_total, peer_total, run_ratio);
-  char what[80];
-  std::snprintf(what, sizeof what, "whole run at most %.1fx ncurses' bytes", terminal.most_of_peer);
-  targets.push_back({what + under, figure, run_ratio <= terminal.most_of_peer});
-  if (terminal.per_screen_targets) {
-    targets.push_back({"every screen at most ncurses' bytes + 5" + under, "worst " + std::to_string(worst_excess),
-                       worst_excess <= 5});
-    std::snprintf(figure, sizeof figure, "worst %.3fx", worst_criterion_ratio);
-    targets.push_back({"bytes per criterion change at most 1.1x the lower bound" + under, figure,
-                       worst_criterion_ratio <= 1.1});
-  }
-  targets.push_back({"one write per screen" + under, one_write_each ? "1 on every screen" : "more on some",
-                     one_write_each});
-  const std::string worst_calls =
-      most_calls == 0 ? "not counted"
-                      : std::to_string(most_calls) + " at most (" + CallNames(calls[most_calls_step]) + ")";
-  targets.push_back({"at most " + std::to_string(kMostCallsPerCriterionKey) + " system calls per criterion key" + under,
-                     worst_calls, most_calls > 0 && most_calls <= kMostCallsPerCriterionKey});
+  const Totals totals = PrintScreens(recording, peer, calls, peer_calls);
+  AppendTargets(terminal, totals, calls, targets);
   return recording;
 }
 
