@@ -318,9 +318,11 @@ INSTANTIATE_TEST_SUITE_P(
         // which the pen has. The blanks after the x's join the erase.
         FormChange{"BlankedLineErased", kErasing, 81, kSixtyX, BlankSixty, "\x1b[7;6H\x1b[60X"},
         FormChange{"BlankedLineAsSpaces", {}, 80, kSixtyX, BlankSixty, "\x1b[7;6H" + std::string(60, ' ')},
-        // To the end of the row: ESC [ K only on a terminal exactly 80 wide.
-        FormChange{"BlankedToTheEndOn80", kErasing, 80, kSixtyX, BlankSixty, "\x1b[7;6H\x1b[K"},
+        // To the end of the row: ESC [ K only on a terminal exactly 80 wide,
+        // also where blanks that stay take the erase there.
+        FormChange{"BlankedToTheEndOn80", kErasing, 80, kSeventyFiveX, BlankToTheEnd, "\x1b[7;6H\x1b[K"},
         FormChange{"BlankedToTheEndOn81", kErasing, 81, kSeventyFiveX, BlankToTheEnd, "\x1b[7;6H\x1b[75X"},
+        FormChange{"BlanksThatStayTakeTheEraseToTheEnd", kErasing, 80, kSixtyX, BlankSixty, "\x1b[7;6H\x1b[K"},
         // Two blanks between words: spaces beat ESC [ 2 X and a move past.
         FormChange{"ShortGapAsSpaces", kErasing, 80, kSixtyX, [](Page& p) { Write(p, 7, 6, "ab  cd", kLightGrey); },
                    "\x1b[7;6Hab  cd"},
