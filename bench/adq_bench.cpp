@@ -1,14 +1,17 @@
 // Measures the real adq in an 80x25 pseudo-terminal (TERM=xterm-256color,
-// no COLORTERM), beside baselines run the same way, and prints the figures
-// as Markdown tables.
+// no COLORTERM, unless said otherwise), beside baselines run the same way,
+// and prints the figures as Markdown tables.
 //
 //   bytes      written per screen, beside the same screens drawn through
 //              ncurses (ncurses_peer, checked to show the same cells), and
 //              beside the least that could show them: the bytes of the cells
 //              that change, one cursor move per run of changed cells and one
-//              colour change per change of colour
-//   writes     write(2) calls per screen, counted under strace, adq's and
-//              ncurses'
+//              colour change per change of colour; under xterm-256color and
+//              under TERM=screen, where blanks can't be erased in colour
+//   writes     write(2) calls to the terminal per screen, whatever the
+//              descriptor, counted under strace, adq's and ncurses'
+//   calls      every system call per screen under strace, and the most one
+//              criterion key costs
 //   latency    key written to the next screen fully painted, beside a raw
 //              echo program through the same kind of pseudo-terminal
 //   start-up   start to the first full page, beside a program that writes
@@ -18,6 +21,9 @@
 //   idle CPU   used while waiting 2 s on a criterion; peak resident memory
 //   paste      16 MB of an ignored key pasted on a criterion: peak resident
 //              memory, and an F10 sent right after it to the program's end
+//
+// The exit status is 1 when an exact target (bytes, writes, system calls)
+// is missed; the timings are reported only, the machine being shared.
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -28,6 +34,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,6 +53,13 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kRuns = 10;  // 22 transitions each
+
+// The adq measured: this build's, or another named by ADQ_BENCH_BINARY (to
+// set two builds side by side).
+std::string AdqBinary() {
+  const char* chosen = std::getenv("ADQ_BENCH_BINARY");
+  return chosen != nullptr && *chosen != '\0' ? chosen : ADQ_BINARY;
+}
 const std::string kEnter = "\r";
 
 // The 22 keys of one run: 12 Yes among the twenty criteria.
@@ -80,7 +95,28 @@ int Utf8Length(char32_t c) {
 
 int DecimalLength(int n) { return static_cast<int>(std::to_string(n).size()); }
 
-// The least output that turns `before` into `after`.
+// Whether a person sees the two cells alike: the same character on the same
+// background, and the same foreground where there is a character to show it.
+bool LooksAlike(const adq::e2e::ScreenCell& a, const adq::e2e::ScreenCell& b) {
+  return a.code_point == b.code_point && a.background == b.background && a.reverse == b.reverse &&
+         (a.code_point == U' ' || (a.foreground == b.foreground && a.bold == b.bold));
+}
+
+// The first cells where `b` looks other than `a`; empty when they look alike.
+std::string LookDifferences(const ScreenSnapshot& a, const ScreenSnapshot& b) {
+  if (a.rows != b.rows || a.columns != b.columns) return "another size\n";
+  std::ostringstream out;
+  int differing = 0;
+  for (int row = 1; row <= a.rows; ++row) {
+    for (int column = 1; column <= a.columns; ++column) {
+      if (LooksAlike(a.At(row, column), b.At(row, column)) || differing++ >= 10) continue;
+      out << "row " << row << ", column " << column << ": " << a.At(row, column) << " vs " << b.At(row, column) << "\n";
+    }
+  }
+  return out.str();
+}
+
+// The least output that turns what `before` shows into what `after` shows.
 long LowerBound(const ScreenSnapshot& before, const ScreenSnapshot& after) {
   long bytes = 0;
   int fg = -100, bg = -100;
@@ -89,16 +125,17 @@ long LowerBound(const ScreenSnapshot& before, const ScreenSnapshot& after) {
     for (int column = 1; column <= after.columns; ++column) {
       const auto& a = before.At(row, column);
       const auto& b = after.At(row, column);
-      if (a == b) continue;
+      if (LooksAlike(a, b)) continue;
       if (!(row == previous_row && column == previous_column + 1)) {
         bytes += 4 + DecimalLength(row) + DecimalLength(column);  // ESC [ r ; c H
       }
-      // One SGR, in the 256-colour form xterm-256color gets.
-      const bool fg_changes = b.foreground != fg, bg_changes = b.background != bg;
+      // One SGR, in the 256-colour form both terminals here get; a blank
+      // needs only its background.
+      const bool fg_changes = b.code_point != U' ' && b.foreground != fg, bg_changes = b.background != bg;
       bytes += adq::SgrChange(adq::SgrChanges(adq::ColourForm::kPalette256), fg_changes ? b.foreground : -1,
                               bg_changes ? b.background : -1)
                    .size;
-      fg = b.foreground;
+      if (fg_changes) fg = b.foreground;
       bg = b.background;
       bytes += Utf8Length(b.code_point);
       previous_row = row;
@@ -116,6 +153,16 @@ ScreenSnapshot BlankScreen() {
   return blank;
 }
 
+adq::e2e::PtyOptions Named(const std::string& term) {
+  adq::e2e::PtyOptions options;
+  options.term = term;
+  return options;
+}
+
+bool WaitForFirstPage(PtyTerminal& terminal) {
+  return terminal.WaitFor([&] { return terminal.TextAt(25, 23, 37) == " [F10] to Abort, [Enter] to continue "; });
+}
+
 struct Recording {
   std::vector<std::size_t> bytes_after;  // total received once each screen is painted
   std::vector<ScreenSnapshot> screens;
@@ -124,10 +171,10 @@ struct Recording {
 };
 
 // One run, waiting for each screen to settle: what each screen costs.
-Recording Record(const std::string& adq) {
+Recording Record(const std::string& program, const std::string& term) {
   Recording r;
-  PtyTerminal terminal(adq, {});
-  terminal.WaitFor([&] { return terminal.TextAt(25, 23, 37) == " [F10] to Abort, [Enter] to continue "; });
+  PtyTerminal terminal(program, {}, Named(term));
+  WaitForFirstPage(terminal);
   WaitForQuiet(terminal);
   r.bytes_after.push_back(terminal.BytesReceived());
   r.screens.push_back(terminal.Snapshot());
@@ -143,31 +190,59 @@ Recording Record(const std::string& adq) {
   return r;
 }
 
-// write(2) calls to the terminal between one key read and the next.
-std::vector<int> WritesPerScreen(const std::string& adq) {
+// What strace saw from one key read to the next: the cost of the screen
+// that key brought (the first, of the start and the first page).
+struct ScreenCalls {
+  int terminal_writes = 0;  // write(2) calls to the terminal, on any descriptor
+  int calls = 0;            // system calls of any kind, the key's read included
+  std::map<std::string, int> by_name;
+};
+
+// "poll 2, read 1, write 1"
+std::string CallNames(const ScreenCalls& screen) {
+  std::string names;
+  for (const auto& [name, count] : screen.by_name) {
+    names += (names.empty() ? "" : ", ") + name + " " + std::to_string(count);
+  }
+  return names;
+}
+
+// One run under strace, keys typed only once the screen before has settled,
+// so that each key finds the program waiting. strace -y names each
+// descriptor's file, so a write to the terminal is known whichever
+// descriptor it goes through.
+std::vector<ScreenCalls> CallsPerScreen(const std::string& program, const std::string& term) {
   const std::string trace = "/tmp/adq-bench-trace-" + std::to_string(getpid());
   {
-    PtyTerminal terminal("/usr/bin/strace", {"-o", trace, "-e", "trace=read,write", adq});
-    if (!terminal.WaitFor([&] { return terminal.TextAt(25, 23, 37) == " [F10] to Abort, [Enter] to continue "; })) {
-      return {};
-    }
+    PtyTerminal terminal("/usr/bin/strace", {"-o", trace, "-y", "-qq", program}, Named(term));
+    if (!WaitForFirstPage(terminal)) return {};
     for (const std::string& key : RunKeys()) {
       WaitForQuiet(terminal);
       terminal.Send(key);
     }
     terminal.WaitForExit();
   }
-  std::vector<int> writes = {0};
+  std::vector<ScreenCalls> screens(1);
   std::ifstream in(trace);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("write(1,", 0) == 0) ++writes.back();
-    // A key read ends one screen's output and starts the next.
-    if (line.rfind("read(0,", 0) == 0 && line.find("= -1") == std::string::npos && line.find("= 0") == std::string::npos) {
-      writes.push_back(0);
+    const std::size_t open = line.find('(');
+    if (open == std::string::npos || line.rfind("---", 0) == 0) continue;  // a signal delivered, not a call
+    const std::string name = line.substr(0, open);
+    const std::size_t result = line.rfind(" = ");
+    const long returned = result == std::string::npos ? -1 : std::atol(line.c_str() + result + 3);
+    // A key read ends one screen's calls and starts the next's.
+    if (name == "read" && line.compare(open + 1, 2, "0<") == 0 && returned > 0) screens.emplace_back();
+    ScreenCalls& screen = screens.back();
+    ++screen.calls;
+    ++screen.by_name[name];
+    const std::size_t fd_name = line.find('<', open);
+    if ((name == "write" || name == "writev") && fd_name != std::string::npos &&
+        line.compare(fd_name, 10, "</dev/pts/") == 0) {
+      ++screen.terminal_writes;
     }
   }
   std::remove(trace.c_str());
-  return writes;
+  return screens;
 }
 
 double Percentile(std::vector<double> values, double p) {
@@ -178,41 +253,21 @@ double Percentile(std::vector<double> values, double p) {
 
 double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-// Key written to the next screen's last byte received, over many runs of
+// Key written to the next screen's last byte received, over one run of
 // `path`, which must write what adq wrote in the recording.
 std::vector<double> RunLatencies(const std::string& path, const std::vector<std::string>& arguments,
                                  const Recording& recording) {
   std::vector<double> latencies;
   const std::vector<std::string> keys = RunKeys();
-  for (int run = 0; run < kRuns; ++run) {
-    PtyTerminal terminal(path, arguments);
-    WaitForBytes(terminal, recording.bytes_after[0]);
-    for (std::size_t step = 0; step < keys.size(); ++step) {
-      const auto start = Clock::now();
-      terminal.Send(keys[step]);
-      WaitForBytes(terminal, recording.bytes_after[step + 1]);
-      latencies.push_back(Microseconds(Clock::now() - start));
-    }
-    terminal.WaitForExit();
+  PtyTerminal terminal(path, arguments);
+  WaitForBytes(terminal, recording.bytes_after[0]);
+  for (std::size_t step = 0; step < keys.size(); ++step) {
+    const auto start = Clock::now();
+    terminal.Send(keys[step]);
+    WaitForBytes(terminal, recording.bytes_after[step + 1]);
+    latencies.push_back(Microseconds(Clock::now() - start));
   }
-  return latencies;
-}
-
-// The same for a program that answers each key with adq's bytes for it.
-std::vector<double> ReplayLatencies(const std::string& replay, const Recording& recording) {
-  const std::string chunks_file = "/tmp/adq-bench-chunks-" + std::to_string(getpid());
-  {
-    std::ofstream out(chunks_file, std::ios::binary);
-    std::size_t from = 0;
-    for (std::size_t to : recording.bytes_after) {
-      const auto length = static_cast<std::uint32_t>(to - from);
-      out.write(reinterpret_cast<const char*>(&length), 4);
-      out.write(recording.log.data() + from, length);
-      from = to;
-    }
-  }
-  std::vector<double> latencies = RunLatencies(replay, {chunks_file}, recording);
-  std::remove(chunks_file.c_str());
+  terminal.WaitForExit();
   return latencies;
 }
 
@@ -230,6 +285,53 @@ std::vector<double> EchoLatencies(const std::string& echo, std::size_t count) {
   terminal.Send("q");
   terminal.WaitForExit();
   return latencies;
+}
+
+struct Latencies {
+  std::vector<double> adq, echo, replay;
+};
+
+void Append(std::vector<double>& to, const std::vector<double>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// kRuns rounds, each a whole run of adq, as many keys echoed, and a whole
+// run of the program that answers each key with adq's bytes for it, taken
+// in turns so that the shared machine's load falls on all three alike.
+Latencies MeasureLatencies(const std::string& adq, const Recording& recording) {
+  const std::string chunks_file = "/tmp/adq-bench-chunks-" + std::to_string(getpid());
+  {
+    std::ofstream out(chunks_file, std::ios::binary);
+    std::size_t from = 0;
+    for (std::size_t to : recording.bytes_after) {
+      const auto length = static_cast<std::uint32_t>(to - from);
+      out.write(reinterpret_cast<const char*>(&length), 4);
+      out.write(recording.log.data() + from, length);
+      from = to;
+    }
+  }
+  Latencies latencies;
+  for (int run = 0; run < kRuns; ++run) {
+    Append(latencies.adq, RunLatencies(adq, {}, recording));
+    Append(latencies.echo, EchoLatencies(ECHO_BASELINE, RunKeys().size()));
+    Append(latencies.replay, RunLatencies(REPLAY_ECHO, {chunks_file}, recording));
+  }
+  std::remove(chunks_file.c_str());
+  return latencies;
+}
+
+void PrintLatencies(const Latencies& latencies) {
+  std::printf("## Latency, key to screen painted (%zu transitions)\n\n", latencies.adq.size());
+  std::printf("Echo writes back one byte per key; replay writes back, in one write, the bytes adq wrote for "
+              "that key, so the terminal side has the same bytes to read and parse. A run of each in turn, "
+              "%d times.\n\n",
+              kRuns);
+  std::printf("| | adq | raw echo | ratio | replay of adq's bytes | ratio |\n|---|---:|---:|---:|---:|---:|\n");
+  for (const auto& [name, p] : {std::pair{"median", 0.5}, std::pair{"99th percentile", 0.99}}) {
+    const double adq = Percentile(latencies.adq, p), echo = Percentile(latencies.echo, p);
+    const double replay = Percentile(latencies.replay, p);
+    std::printf("| %s | %.0f us | %.0f us | %.2f | %.0f us | %.2f |\n", name, adq, echo, adq / echo, replay,
+                adq / replay);
+  }
+  std::printf("\n");
 }
 
 // Start to the first page's last byte.
@@ -312,83 +414,178 @@ PasteFigures Paste(const std::string& adq, const Recording& recording) {
   return figures;
 }
 
-}  // namespace
+// A terminal the bytes are weighed on, beside ncurses drawing the same
+// screens, and the exact targets there.
+struct BytesCase {
+  const char* term;       // adq's TERM
+  const char* peer_term;  // ncurses' TERM
+  const char* peer_note;  // why ncurses has that one
+  double most_of_peer;    // the whole run at most this times ncurses' bytes
+  // Each screen at most ncurses' bytes + 5, each criterion change at most
+  // 1.1x the lower bound.
+  bool per_screen_targets;
+};
 
-// With --bytes, only the bytes and writes.
-int main(int argc, char** argv) {
-  const bool bytes_only = argc > 1 && std::string(argv[1]) == "--bytes";
-  const std::string adq = ADQ_BINARY;
-  const Recording recording = Record(adq);
-  if (recording.screens.size() != 23) {
-    std::fprintf(stderr, "adq did not run through its 23 screens\n");
-    return 1;
-  }
-  const std::vector<int> writes = WritesPerScreen(adq);
-  const Recording peer = Record(NCURSES_PEER);
-  for (std::size_t step = 0; step < recording.screens.size(); ++step) {
-    if (step >= peer.screens.size() || !(peer.screens[step] == recording.screens[step])) {
-      std::fprintf(stderr, "ncurses shows another %s:\n%s", StepName(step).c_str(),
-                   step < peer.screens.size()
-                       ? adq::e2e::SnapshotDifferences(recording.screens[step], peer.screens[step]).c_str()
-                       : "no such screen\n");
-      return 1;
-    }
-  }
-  const std::vector<int> peer_writes = WritesPerScreen(NCURSES_PEER);
+constexpr BytesCase kBytesCases[] = {
+    {"xterm-256color", "xterm-256color", "the same", 0.9, true},
+    // adq writes blanks there as spaces, GNU screen erasing in its default
+    // colours unless told otherwise. Plain screen's entry has 8 colours, in
+    // which ncurses can't draw the page; its 256-colour entry with bce lets
+    // ncurses erase in colour as well.
+    {"screen", "screen-256color-bce", "GNU screen's 256-colour entry that erases in colour", 0.8, false},
+};
 
-  std::printf("## Bytes and writes per screen\n\n");
-  std::printf("ncurses draws the same screens, checked cell for cell; adq - ncurses is adq's bytes less "
-              "ncurses'.\n\n");
-  std::printf("| screen | adq bytes | ncurses bytes | adq - ncurses | lower bound | adq / bound | adq writes | "
-              "ncurses writes |\n|---|---:|---:|---:|---:|---:|---:|---:|\n");
+constexpr int kMostCallsPerCriterionKey = 4;
+
+struct Target {
+  std::string what;
+  std::string figure;
+  bool met;
+};
+
+// The screens that a criterion key brings: criteria 2 to 20.
+bool ComesFromACriterionKey(std::size_t step) { return step >= 3 && step <= 21; }
+
+std::string Count(const std::vector<ScreenCalls>& screens, std::size_t step, int ScreenCalls::*field) {
+  return step < screens.size() ? std::to_string(screens[step].*field) : std::string("n/a");
+}
+
+// What one terminal's table comes to, for its targets.
+struct Totals {
+  std::size_t adq_bytes = 0;
+  std::size_t peer_bytes = 0;
+  long worst_excess = -1000000;  // adq's bytes less ncurses', on the screen where that is most
   double worst_criterion_ratio = 0;
-  long worst_excess = -1000000;
-  std::size_t adq_total = 0, peer_total = 0;
-  bool one_write_each = true;
-  const auto calls = [](const std::vector<int>& counts, std::size_t step) {
-    return step < counts.size() ? std::to_string(counts[step]) : std::string("n/a");
-  };
+  bool one_write_each = false;
+  int most_calls = 0;  // for one criterion key
+  std::size_t most_calls_step = 0;
+};
+
+std::size_t BytesOf(const Recording& recording, std::size_t step) {
+  return recording.bytes_after[step] - (step ? recording.bytes_after[step - 1] : 0);
+}
+
+Totals PrintScreens(const Recording& recording, const Recording& peer, const std::vector<ScreenCalls>& calls,
+                    const std::vector<ScreenCalls>& peer_calls) {
+  std::printf("| screen | adq bytes | ncurses bytes | adq - ncurses | lower bound | adq / bound | adq writes | "
+              "ncurses writes | adq system calls |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  Totals totals;
+  totals.one_write_each = calls.size() == recording.screens.size();
   for (std::size_t step = 0; step < recording.screens.size(); ++step) {
-    const std::size_t bytes = recording.bytes_after[step] - (step ? recording.bytes_after[step - 1] : 0);
-    const std::size_t peer_bytes = peer.bytes_after[step] - (step ? peer.bytes_after[step - 1] : 0);
+    const std::size_t bytes = BytesOf(recording, step), peer_bytes = BytesOf(peer, step);
     const long excess = static_cast<long>(bytes) - static_cast<long>(peer_bytes);
-    adq_total += bytes;
-    peer_total += peer_bytes;
-    worst_excess = std::max(worst_excess, excess);
-    one_write_each = one_write_each && step < writes.size() && writes[step] == 1;
+    totals.adq_bytes += bytes;
+    totals.peer_bytes += peer_bytes;
+    totals.worst_excess = std::max(totals.worst_excess, excess);
+    totals.one_write_each = totals.one_write_each && calls[step].terminal_writes == 1;
     const long bound = LowerBound(step ? recording.screens[step - 1] : BlankScreen(), recording.screens[step]);
     const double ratio = bound ? static_cast<double>(bytes) / static_cast<double>(bound) : 0;
-    if (step >= 3 && step <= 21) worst_criterion_ratio = std::max(worst_criterion_ratio, ratio);
-    std::printf("| %s | %zu | %zu | %+ld | %ld | %.3f | %s | %s |\n", StepName(step).c_str(), bytes, peer_bytes,
-                excess, bound, ratio, calls(writes, step).c_str(), calls(peer_writes, step).c_str());
+    if (ComesFromACriterionKey(step)) {
+      totals.worst_criterion_ratio = std::max(totals.worst_criterion_ratio, ratio);
+      if (step < calls.size() && calls[step].calls > totals.most_calls) {
+        totals.most_calls = calls[step].calls;
+        totals.most_calls_step = step;
+      }
+    }
+    std::printf("| %s | %zu | %zu | %+ld | %ld | %.3f | %s | %s | %s |\n", StepName(step).c_str(), bytes, peer_bytes,
+                excess, bound, ratio, Count(calls, step, &ScreenCalls::terminal_writes).c_str(),
+                Count(peer_calls, step, &ScreenCalls::terminal_writes).c_str(),
+                Count(calls, step, &ScreenCalls::calls).c_str());
   }
-  const double run_ratio = static_cast<double>(adq_total) / static_cast<double>(peer_total);
-  std::printf("| whole run | %zu | %zu | %+ld | | | | |\n\n", adq_total, peer_total,
-              static_cast<long>(adq_total) - static_cast<long>(peer_total));
-  std::printf("| target | this run | met |\n|---|---|---|\n");
-  std::printf("| whole run at most 0.9x ncurses | %.3fx | %s |\n", run_ratio, run_ratio <= 0.9 ? "yes" : "no");
-  std::printf("| every screen at most ncurses + 5 bytes | worst %+ld | %s |\n", worst_excess,
-              worst_excess <= 5 ? "yes" : "no");
-  std::printf("| one write per screen | %s | %s |\n", one_write_each ? "1 on every screen" : "more on some",
-              one_write_each ? "yes" : "no");
-  std::printf("| bytes per criterion change at most 1.1x the lower bound | worst %.3fx | %s |\n\n",
-              worst_criterion_ratio, worst_criterion_ratio <= 1.1 ? "yes" : "no");
-  if (bytes_only) return 0;
+  std::printf("| whole run | %zu | %zu | %+ld | | | | | |\n\n", totals.adq_bytes, totals.peer_bytes,
+              static_cast<long>(totals.adq_bytes) - static_cast<long>(totals.peer_bytes));
+  return totals;
+}
 
-  const std::vector<double> adq_latency = RunLatencies(adq, {}, recording);
-  const std::vector<double> echo_latency = EchoLatencies(ECHO_BASELINE, adq_latency.size());
-  const double adq_median = Percentile(adq_latency, 0.5), adq_p99 = Percentile(adq_latency, 0.99);
-  const double echo_median = Percentile(echo_latency, 0.5), echo_p99 = Percentile(echo_latency, 0.99);
-  const std::vector<double> replay_latency = ReplayLatencies(REPLAY_ECHO, recording);
-  const double replay_median = Percentile(replay_latency, 0.5), replay_p99 = Percentile(replay_latency, 0.99);
-  std::printf("## Latency, key to screen painted (%zu transitions)\n\n", adq_latency.size());
-  std::printf("Echo writes back one byte per key; replay writes back, in one write, the bytes adq wrote for "
-              "that key, so the terminal side has the same bytes to read and parse.\n\n");
-  std::printf("| | adq | raw echo | ratio | replay of adq's bytes | ratio |\n|---|---:|---:|---:|---:|---:|\n");
-  std::printf("| median | %.0f us | %.0f us | %.2f | %.0f us | %.2f |\n", adq_median, echo_median,
-              adq_median / echo_median, replay_median, adq_median / replay_median);
-  std::printf("| 99th percentile | %.0f us | %.0f us | %.2f | %.0f us | %.2f |\n\n", adq_p99, echo_p99,
-              adq_p99 / echo_p99, replay_p99, adq_p99 / replay_p99);
+void AppendTargets(const BytesCase& terminal, const Totals& totals, const std::vector<ScreenCalls>& calls,
+                   std::vector<Target>& targets) {
+  const std::string under = std::string(", TERM=") + terminal.term;
+  const double run_ratio = static_cast<double>(totals.adq_bytes) / static_cast<double>(totals.peer_bytes);
+  char what[80], figure[160];
+  std::snprintf(what, sizeof what, "whole run at most %.1fx ncurses' bytes", terminal.most_of_peer);
+  std::snprintf(figure, sizeof figure, "%zu against %zu: %.3fx", totals.adq_bytes, totals.peer_bytes, run_ratio);
+  targets.push_back({what + under, figure, run_ratio <= terminal.most_of_peer});
+  if (terminal.per_screen_targets) {
+    targets.push_back({"every screen at most ncurses' bytes + 5" + under,
+                       "worst " + std::to_string(totals.worst_excess), totals.worst_excess <= 5});
+    std::snprintf(figure, sizeof figure, "worst %.3fx", totals.worst_criterion_ratio);
+    targets.push_back({"bytes per criterion change at most 1.1x the lower bound" + under, figure,
+                       totals.worst_criterion_ratio <= 1.1});
+  }
+  targets.push_back({"one write per screen" + under, totals.one_write_each ? "1 on every screen" : "more on some",
+                     totals.one_write_each});
+  const std::string most_calls =
+      totals.most_calls == 0
+          ? "not counted"
+          : std::to_string(totals.most_calls) + " at most (" + CallNames(calls[totals.most_calls_step]) + ")";
+  targets.push_back({"at most " + std::to_string(kMostCallsPerCriterionKey) + " system calls per criterion key" + under,
+                     most_calls, totals.most_calls > 0 && totals.most_calls <= kMostCallsPerCriterionKey});
+}
+
+// One terminal's table of bytes, writes and system calls per screen, adq's
+// beside ncurses'; its targets appended to `targets`. The recording of adq's
+// run, or nothing when ncurses showed other screens.
+std::optional<Recording> WeighBytes(const BytesCase& terminal, std::vector<Target>& targets) {
+  const std::string adq = AdqBinary();
+  Recording recording = Record(adq, terminal.term);
+  const Recording peer = Record(NCURSES_PEER, terminal.peer_term);
+  for (std::size_t step = 0; step < 23; ++step) {
+    if (step >= recording.screens.size() || step >= peer.screens.size()) {
+      std::fprintf(stderr, "under TERM=%s the %s never came\n", terminal.term, StepName(step).c_str());
+      return std::nullopt;
+    }
+    if (const std::string differences = LookDifferences(recording.screens[step], peer.screens[step]);
+        !differences.empty()) {
+      std::fprintf(stderr, "under TERM=%s ncurses shows another %s:\n%s", terminal.term, StepName(step).c_str(),
+                   differences.c_str());
+      return std::nullopt;
+    }
+  }
+  const std::vector<ScreenCalls> calls = CallsPerScreen(adq, terminal.term);
+  const std::vector<ScreenCalls> peer_calls = CallsPerScreen(NCURSES_PEER, terminal.peer_term);
+  std::printf("## Bytes, writes and system calls per screen, TERM=%s\n\n", terminal.term);
+  std::printf("ncurses draws the same screens (TERM=%s: %s), checked cell for cell; adq - ncurses is adq's bytes "
+              "less ncurses'.\n\n",
+              terminal.peer_term, terminal.peer_note);
+  const Totals totals = PrintScreens(recording, peer, calls, peer_calls);
+  AppendTargets(terminal, totals, calls, targets);
+  return recording;
+}
+
+void PrintTargets(const std::vector<Target>& targets) {
+  std::printf("| target | this run | met |\n|---|---|---|\n");
+  for (const Target& target : targets) {
+    std::printf("| %s | %s | %s |\n", target.what.c_str(), target.figure.c_str(), target.met ? "yes" : "no");
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+// With --bytes, only the bytes, writes and system calls; with --latency,
+// only the latency.
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const bool bytes_only = mode == "--bytes", latency_only = mode == "--latency";
+  const std::string adq = AdqBinary();
+  std::vector<Target> targets;
+  std::optional<Recording> recorded;
+  for (const BytesCase& terminal : kBytesCases) {
+    if (latency_only) break;
+    std::optional<Recording> weighed = WeighBytes(terminal, targets);
+    if (!weighed) return 1;
+    if (!recorded) recorded = std::move(weighed);
+  }
+  if (!latency_only) PrintTargets(targets);
+  const bool targets_met = std::all_of(targets.begin(), targets.end(), [](const Target& t) { return t.met; });
+  std::fflush(stdout);
+  if (!targets_met) std::fprintf(stderr, "adq_bench: an exact target is missed (see the table of targets)\n");
+  if (bytes_only) return targets_met ? 0 : 1;
+  if (!recorded) recorded = Record(adq, "xterm-256color");
+  const Recording& recording = *recorded;
+
+  PrintLatencies(MeasureLatencies(adq, recording));
+  if (latency_only) return targets_met ? 0 : 1;
 
   const std::string page_file = "/tmp/adq-bench-page-" + std::to_string(getpid());
   std::ofstream(page_file, std::ios::binary) << recording.first_page;
@@ -429,5 +626,5 @@ int main(int argc, char** argv) {
   std::printf("| F10 sent right after it to the end, median | %.0f us | |\n",
               Percentile(paste.f10_to_exit_us, 0.5));
   std::printf("| the same, slowest | %.0f us | <= 100000 us |\n", Percentile(paste.f10_to_exit_us, 1.0));
-  return 0;
+  return targets_met ? 0 : 1;
 }

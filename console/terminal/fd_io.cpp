@@ -106,6 +106,18 @@ bool WriteAll(int fd, const char* data, std::size_t size, std::atomic<std::size_
 
 bool WriteAll(int fd, const char* data, std::size_t size) noexcept {
   std::atomic<std::size_t> sent{0};
+  // Most writes are taken whole at once: no flags to look at and no signals
+  // to hold off for them, as no handler takes over this `sent`.
+  if (PendingTermination() == 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written == static_cast<ssize_t>(size)) return true;
+    if (written > 0) {
+      sent = static_cast<std::size_t>(written);
+      PutOffGivingUp();
+    } else if (written == 0 || !Retryable(errno)) {
+      return false;
+    }
+  }
   return WriteAll(fd, data, size, sent);
 }
 

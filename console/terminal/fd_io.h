@@ -19,7 +19,8 @@ inline constexpr long long kGiveUpAfterTerminationNs = 500'000'000;
 // none; waiting for room uses no processor and lets signals in. A blocking
 // descriptor is written the plain way.
 bool WriteAll(int fd, const char* data, std::size_t size, std::atomic<std::size_t>& sent) noexcept;
-// The same from the start.
+// The same from the start, where no handler takes over: a write the
+// terminal takes whole at once is all it costs.
 bool WriteAll(int fd, const char* data, std::size_t size) noexcept;
 
 // A descriptor of its own, non-blocking, on the terminal `fd` is open on, so

@@ -52,10 +52,14 @@ class ScreenRenderer {
     int row = 0;  // 0: not known
     int column = 0;
   };
-  // The ways the cursor can get to a cell; see CheapestMove.
-  enum class MoveKind { kNone, kAbsolute, kCarriageReturn, kVertical, kRight, kLeft };
+  // A cursor move: ESC [ r ; c H, or a step along the column and one along
+  // the row, each of which may be none; see CheapestMove.
+  enum class Vertical : unsigned char { kNone, kLineFeeds, kDown, kUp };
+  enum class Horizontal : unsigned char { kNone, kCarriageReturn, kRight, kLeft, kToColumn };
   struct Move {
-    MoveKind kind;
+    bool absolute;
+    Vertical vertical;
+    Horizontal horizontal;
     int length;  // bytes
   };
 
@@ -65,13 +69,38 @@ class ScreenRenderer {
   // The shortest way from `from` to `row`, `column`; its length worked out
   // without writing it.
   static Move CheapestMove(const Cursor& from, int row, int column);
+  static Move VerticalMove(int down);
+  static void TakeIfShorter(Move& best, const Move& way);
   static char* WriteMove(const Move& move, const Cursor& from, int row, int column, char* out);
-  char* RenderRow(int row, const PageCell* cells, const PageCell* shown, char* out);
+  static char* WriteVertical(Vertical vertical, int down, char* out);
+
+  // A row is sent segment by segment, each the cheapest way; see Choose.
+  struct Row;
+  struct Segment;
+  enum class Way { kMovePast, kRewrite, kErase };
+  struct Choice;
+  char* RenderRow(const Row& row, char* out);
+  static Segment SegmentAt(const Row& row, int first);
+  static bool SameKind(const Row& row, const Segment& segment, int column);
+  Choice Choose(const Row& row, const Segment& segment, int move_in) const;
+  static Choice Cheaper(const Choice& listed_first, const Choice& other);
+  Choice Rewrite(const Row& row, const Segment& segment, int move_in) const;
+  Choice Erase(const Row& row, const Segment& segment, int move_in) const;
+  // The move to the row's next changed cell after `column`, and its colour
+  // change, from a cursor and pen as a way leaves them.
+  int ReadyCost(const Row& row, int column, const Cursor& cursor, const Pen& pen) const;
+  bool ErasesToTheEnd() const;
+  int EraseLength(int first, int last) const;
+  char* Send(const Row& row, const Segment& segment, const Choice& choice, const Move& move_in, char* out);
   // The colour changes and characters of `count` cells, written or only
   // counted; the pen follows them.
   char* PaintRun(const PageCell* cells, int count, Pen& pen, char* out) const;
   int PaintLength(const PageCell* cells, int count, Pen& pen) const;
   const SgrBytes& ColourChange(const Pen& pen, const PageCell& cell) const;
+  // Whether `pen` writes `cell` as it looks (a blank needs only its
+  // background), and the pen once it has been made to.
+  static bool PenFits(const Pen& pen, const PageCell& cell);
+  static Pen PenAfter(const Pen& pen, const PageCell& cell);
   // Where the cursor stands after a character written in `column`.
   int ColumnAfter(int column) const;
 

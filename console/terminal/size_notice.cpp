@@ -2,12 +2,14 @@
 
 #include <vector>
 
+#include "console/terminal/control_sequences.h"
+
 namespace adq {
 
 SizeNotice MakeSizeNotice(int columns, int rows) {
-  SizeNotice notice{"\x1b[0m\x1b[H\x1b[2J", 1};
+  SizeNotice notice{std::string(kClearTerminal), 1};
   for (const std::string& line : SizeNoticeLines("terminal", columns, rows)) {
-    notice.bytes += "\x1b[" + std::to_string(notice.next_row) + "H" + line;
+    notice.bytes += CursorPosition(notice.next_row) + line;
     ++notice.next_row;
   }
   return notice;

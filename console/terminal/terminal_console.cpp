@@ -11,8 +11,10 @@
 //                       no ESC [ 3 J: the user's scrollback stays
 //   ESC [ r ; c H       cursor to row r, column c (ESC [ r H for column 1,
 //                       ESC [ H for the corner)
-//   CR, ESC [ n A/B/C/D cursor moves relative to where it stands, when
-//                       shorter than ESC [ r ; c H
+//   CR, LF, ESC [ n A/B/C/D, ESC [ n G
+//                       cursor moves relative to where it stands, or to
+//                       column n of its row, when shorter than ESC [ r ; c H
+//                       (LF as it is: raw mode turns output processing off)
 //   ESC [ f ; b m       the PC colours, both in one SGR (just one of them
 //                       when only one changes), in the form the terminal's
 //                       name calls for (terminal_kind.h): ANSI 30-37/90-97
@@ -43,6 +45,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "console/terminal/control_sequences.h"
 #include "console/terminal/fd_io.h"
 #include "console/terminal/signals.h"
 #include "console/terminal/size_notice.h"
@@ -55,8 +58,6 @@ namespace {
 // Where the cursor is left when the program is ended from outside; the
 // abort routine leaves it there too.
 constexpr int kEndRow = 24;
-
-std::string CursorToRow(int row) { return "\x1b[" + std::to_string(row) + "H"; }
 
 }  // namespace
 
@@ -94,16 +95,18 @@ void TerminalConsole::Repaint() {
 }
 
 void TerminalConsole::Suspend() {
-  GiveBack(page_fits_ ? CursorToRow(kEndRow) : CursorToRow(notice_next_row_));
+  GiveBack(page_fits_ ? CursorPosition(kEndRow) : CursorPosition(notice_next_row_));
   pending_output_.clear();
   StopBySignal();
   TakeContinued();
   TakeTerminal();
 }
 
-void TerminalConsole::HandleSignals() {
-  if (TakeStopRequest()) Suspend();
-  if (TakeContinued()) {
+bool TerminalConsole::HandleSignals() {
+  const bool stop_requested = TakeStopRequest();
+  if (stop_requested) Suspend();
+  const bool continued = TakeContinued();
+  if (continued) {
     // Stopped by a signal no handler sees (SIGSTOP): whoever ran in the
     // meantime may have changed the terminal.
     RetakeRawMode(input_);
@@ -114,6 +117,7 @@ void TerminalConsole::HandleSignals() {
     pending_output_ += "\x1b[?25l";
     Repaint();
   }
+  return stop_requested || continued;
 }
 
 void TerminalConsole::BeginStep() {
@@ -121,6 +125,8 @@ void TerminalConsole::BeginStep() {
 }
 
 bool TerminalConsole::LookForInputWhileDrawing() {
+  if (++steps_since_clock_read_ < kStepsPerClockRead) return false;
+  steps_since_clock_read_ = 0;
   return KeyDecoder::Clock::now() - last_input_check_ >= kInputCheckInterval;
 }
 
@@ -131,7 +137,7 @@ void TerminalConsole::End() {
     renderer_.MoveCursor(CursorRow(), CursorColumn(), last);
   } else {
     // The page can't be shown: the shell goes on below the notice.
-    last += CursorToRow(notice_next_row_);
+    last += CursorPosition(notice_next_row_);
   }
   GiveBack(std::move(last));
   // A termination signal that came while the end was written ends it.
@@ -142,18 +148,26 @@ void TerminalConsole::End() {
 // Input.
 
 void TerminalConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) {
+  // Input the wait has just seen is there still, unless the program was
+  // stopped since and others had the terminal.
+  short seen = input_seen_by_wait_;
+  input_seen_by_wait_ = 0;
   // A resize first: keys that came with it were typed at the new size.
-  HandleSignals();
-  last_input_check_ = KeyDecoder::Clock::now();
-  pollfd terminal{input_, POLLIN, 0};
-  if (poll(&terminal, 1, 0) > 0) {
-    if (terminal.revents & POLLIN) {
-      ReadKeys(keys, most);
-    } else if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      DieBy(SIGHUP);
-    }
+  if (HandleSignals()) seen = 0;
+  if (seen == 0) seen = LookAtInput();
+  if (seen & POLLIN) {
+    ReadKeys(keys, most);
+  } else if (seen & (POLLHUP | POLLERR | POLLNVAL)) {
+    DieBy(SIGHUP);
   }
+  last_input_check_ = KeyDecoder::Clock::now();
+  steps_since_clock_read_ = 0;
   ExpireKeys(keys);
+}
+
+short TerminalConsole::LookAtInput() const {
+  pollfd terminal{input_, POLLIN, 0};
+  return poll(&terminal, 1, 0) > 0 ? terminal.revents : 0;
 }
 
 void TerminalConsole::ReadKeys(std::vector<Key>& keys, std::size_t most) {
@@ -191,6 +205,7 @@ void TerminalConsole::WaitForInput() {
   }
   pollfd waiting[] = {{input_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
   const int ready = poll(waiting, 2, timeout_ms);
+  if (ready > 0) input_seen_by_wait_ = waiting[0].revents;
   if (ready > 0 && waiting[1].revents != 0) DrainSignalWake();
   // A termination that woke the wait ends the program before any key.
   if (const int signal = PendingTermination()) DieBy(signal);
@@ -215,7 +230,7 @@ void TerminalConsole::GiveBack(std::string last_output) { g_terminal_undo.Unwind
 
 void TerminalConsole::DieBy(int signal) {
   // What was not yet sent stays unsent: the last screen shown stays.
-  GiveBack(page_fits_ ? CursorToRow(kEndRow) : CursorToRow(notice_next_row_));
+  GiveBack(page_fits_ ? CursorPosition(kEndRow) : CursorPosition(notice_next_row_));
   DieBySignal(signal);
 }
 

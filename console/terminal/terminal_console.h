@@ -32,7 +32,8 @@ class TerminalConsole : public ConsoleCore {
   // A look at the terminal between two steps of a drawing, so that F10 ends
   // it there; at most every kInputCheckInterval, as a screen is drawn in
   // memory in less than that and a poll(2) each time would cost more than
-  // the drawing.
+  // the drawing. The clock itself is read only every kStepsPerClockRead
+  // steps: a screen is some fifty steps, a few microseconds in all.
   bool LookForInputWhileDrawing() override;
   // Under the size notice nothing is taken as an answer.
   bool AcceptsKeys() const override { return page_fits_; }
@@ -40,10 +41,13 @@ class TerminalConsole : public ConsoleCore {
   void BeginStep() override;
 
   // Input.
+  // What poll(2) says of the terminal's input now (revents).
+  short LookAtInput() const;
   void ReadKeys(std::vector<Key>& keys, std::size_t most);
   void ExpireKeys(std::vector<Key>& keys);
-  // Resize, stop and continue, as the signal flags tell.
-  void HandleSignals();
+  // Resize, stop and continue, as the signal flags tell; true when the
+  // program was stopped, so that others may have read the terminal since.
+  bool HandleSignals();
 
   // Output.
   void TakeTerminal();
@@ -68,7 +72,12 @@ class TerminalConsole : public ConsoleCore {
   int notice_next_row_ = 1;
 
   static constexpr std::chrono::microseconds kInputCheckInterval{100};
+  static constexpr unsigned kStepsPerClockRead = 32;
   KeyDecoder::Clock::time_point last_input_check_{};
+  unsigned steps_since_clock_read_ = 0;
+  // What the wait for input saw of the terminal (revents), for the look that
+  // follows it to take instead of asking again; 0 when it saw nothing.
+  short input_seen_by_wait_ = 0;
   // Keys typed before raw mode, still to read: their Enter came as line feed.
   std::size_t cooked_bytes_left_ = 0;
   KeyDecoder decoder_;

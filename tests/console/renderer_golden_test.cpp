@@ -18,7 +18,7 @@
 namespace adq {
 namespace {
 
-// One line per piece of output: ESC, CR, other control bytes and the
+// One line per piece of output: ESC, CR, LF, other control bytes and the
 // backslash escaped; UTF-8 left as it is, so the log reads as the screen.
 std::string Escaped(const std::string& bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -29,6 +29,8 @@ std::string Escaped(const std::string& bytes) {
       line += "\\e";
     } else if (byte == '\r') {
       line += "\\r";
+    } else if (byte == '\n') {
+      line += "\\n";
     } else if (byte == '\\') {
       line += "\\\\";
     } else if (byte < 0x20 || byte == 0x7f) {

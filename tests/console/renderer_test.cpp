@@ -79,7 +79,8 @@ class Terminal {
   void Read(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
 
   // Empty when the terminal shows `page` in rows 1-25, columns 1-80, in
-  // colours of `form`.
+  // colours of `form`: each cell's character and background, and its
+  // foreground where there is a character to show it.
   std::string Differences(const Page& page, ColourForm form = ColourForm::kAnsi16) const {
     std::string differences;
     for (int row = 1; row <= kScreenRows; ++row) {
@@ -88,7 +89,9 @@ class Terminal {
         vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);
         const PageCell& cell = page.At(row, column);
         const char32_t character = shown.chars[0] == 0 ? U' ' : static_cast<char32_t>(shown.chars[0]);
-        const bool same = character == Cp437ToUnicode(cell.character) && Holds(shown.fg, cell.foreground, form, true) &&
+        const bool blank = cell.character == ' ';
+        const bool same = character == Cp437ToUnicode(cell.character) &&
+                          (blank || Holds(shown.fg, cell.foreground, form, true)) &&
                           Holds(shown.bg, cell.background, form, false);
         if (!same) differences += "row " + std::to_string(row) + " column " + std::to_string(column) + "\n";
       }
@@ -176,12 +179,12 @@ TEST(ScreenRenderer, FirstPaintSendsEveryCellAndNothingMoreThanNeeded) {
   renderer.Clear(out);
   out.clear();
   renderer.Render(page, out);
-  // One colour change, then every row's 80 blanks, the cursor brought to
-  // column 1 of the next row between them: ESC [ r H up to row 9, then CR
-  // ESC [ B, shorter (on a tie the absolute move).
-  std::string expected = "\x1b[37;40m";
+  // One colour change, of the background alone (a blank shows no
+  // foreground), then every row's 80 blanks, the cursor brought to column 1
+  // of the next row between them by CR and a line feed.
+  std::string expected = "\x1b[40m";
   for (int row = 1; row <= kScreenRows; ++row) {
-    if (row > 1) expected += row <= 9 ? "\x1b[" + std::to_string(row) + "H" : "\r\x1b[B";
+    if (row > 1) expected += "\r\n";
     expected += std::string(kScreenColumns, ' ');
   }
   EXPECT_EQ(out, expected);
@@ -200,10 +203,12 @@ struct SmallChange {
 
 class ScreenRendererChange : public ::testing::TestWithParam<SmallChange> {};
 
-// From a page of blanks (bright white on blue) with the cursor left after
-// row 25, column 80.
+// From a page of blanks (bright white on blue) with a bright white frame
+// corner in row 25, column 80, where the cursor is left.
 TEST_P(ScreenRendererChange, SendsOnlyWhatChanged) {
-  Painted painted(Filled(kBlueBlank));
+  Page page = Filled(kBlueBlank);
+  Write(page, 25, 80, "\xbc", kBrightWhite);
+  Painted painted(page);
   GetParam().change(painted.page);
   EXPECT_EQ(painted.Render(), GetParam().bytes);
 }
@@ -219,6 +224,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x1b[3H\x1b[40m "},
         SmallChange{"ARunInOneColourOneChange", [](Page& p) { Write(p, 5, 10, "Yes", kLightCyan); },
                     "\x1b[5;10H\x1b[96mYes"},
+        // A blank shows no foreground: one whose only change is its
+        // foreground is not sent, and one on a new background gets only that.
+        SmallChange{"BlanksNewForegroundOnly", [](Page& p) { Write(p, 10, 1, std::string(80, ' '), kYellow); }, ""},
+        SmallChange{"BlankNewBackground", [](Page& p) { Write(p, 3, 1, " ", kYellow, kRed); }, "\x1b[3H\x1b[41m "},
+        SmallChange{"TextAfterABlankInAnotherForeground", [](Page& p) { Write(p, 5, 10, " Yes", kLightCyan); },
+                    "\x1b[5;11H\x1b[96mYes"},
         SmallChange{"ColourBackAndForth", [](Page& p) { Write(p, 5, 10, "ab", kLightCyan), Write(p, 5, 12, "c", kBrightWhite); },
                     "\x1b[5;10H\x1b[96mab\x1b[97mc"},
         // Rewriting one unchanged blank is cheaper than ESC [ C.
@@ -226,18 +237,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x1b[7;20Ha b"},
         SmallChange{"TwoChangesFarApart", [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 7, 41, "b", kBrightWhite); },
                     "\x1b[7;20Ha\x1b[20Cb"},
-        // Two rows down in the same column: ESC [ 2 B beats ESC [ r ; c H.
+        // Two rows down in the same column: two line feeds beat ESC [ 2 B
+        // and ESC [ r ; c H.
         SmallChange{"SameColumnLower", [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 9, 21, "b", kBrightWhite); },
-                    "\x1b[7;20Ha\x1b[2Bb"},
-        // Up the same column (ESC [ 18 A), then to column 1 of the next row.
+                    "\x1b[7;20Ha\n\nb"},
+        // Up the same column (ESC [ 18 A), then to column 1 of the next row
+        // by CR and a line feed.
         SmallChange{"NextRowColumnOne", [](Page& p) { Write(p, 7, 80, "a", kBrightWhite), Write(p, 8, 1, "b", kBrightWhite); },
-                    "\x1b[18Aa\x1b[8Hb"},
+                    "\x1b[18Aa\r\nb"},
+        // Down a row and back to column 5: a line feed and ESC [ 5 G beat
+        // ESC [ 8 ; 5 H.
+        SmallChange{"NextRowToAColumn", [](Page& p) { Write(p, 7, 75, "a", kBrightWhite), Write(p, 8, 5, "b", kBrightWhite); },
+                    "\x1b[7;75Ha\n\x1b[5Gb"},
         SmallChange{"FrameCorners",
                     [](Page& p) {
                       Write(p, 1, 1, "\xc9\xcd\xbb", kBrightWhite);
                       Write(p, 2, 1, "\xba\xc8\xbc\"", kBrightWhite);
                     },
-                    "\x1b[H\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\x1b[2H\xe2\x95\x91\xe2\x95\x9a\xe2\x95\x9d\""}),
+                    "\x1b[H\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\r\n\xe2\x95\x91\xe2\x95\x9a\xe2\x95\x9d\""}),
     [](const ::testing::TestParamInfo<SmallChange>& info) { return std::string(info.param.name); });
 
 constexpr RendererSettings kErasing{ColourForm::kAnsi16, EraseMode::kErase};
@@ -248,7 +265,7 @@ struct FormChange {
   const char* name;
   RendererSettings settings;
   int columns;
-  int text_length;  // x's in light grey on row 7 from column 6, before the change
+  std::string text;  // in light grey on row 7 from column 6, before the change
   void (*change)(Page&);
   std::string bytes;
 };
@@ -260,7 +277,7 @@ class ScreenRendererFormChange : public ::testing::TestWithParam<FormChange> {};
 TEST_P(ScreenRendererFormChange, SendsOnlyWhatChanged) {
   const FormChange& change = GetParam();
   Page page = Filled(kBlueBlank);
-  Write(page, 7, 6, std::string(static_cast<std::size_t>(change.text_length), 'x'), kLightGrey);
+  Write(page, 7, 6, change.text, kLightGrey);
   Painted painted(page, change.settings, change.columns);
   change.change(painted.page);
   const std::string bytes = painted.Render();
@@ -276,38 +293,59 @@ TEST_P(ScreenRendererFormChange, SendsOnlyWhatChanged) {
   EXPECT_EQ(terminal.Differences(painted.page, change.settings.colours), "");
 }
 
+const std::string kSixtyX(60, 'x');
+const std::string kSeventyFiveX(75, 'x');
+// "a" at column 6, "b" at column 26.
+const std::string kTwoWords = "a" + std::string(19, ' ') + "b";
+
 void BlankSixty(Page& page) { Write(page, 7, 6, std::string(60, ' '), kLightGrey); }
 void BlankToTheEnd(Page& page) { Write(page, 7, 6, std::string(75, ' '), kLightGrey); }
+void BlankTwoWords(Page& page) { Write(page, 7, 6, std::string(21, ' '), kLightGrey); }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ScreenRendererFormChange,
     ::testing::Values(
-        FormChange{"Palette256Foreground", kPalette, 80, 0, [](Page& p) { Write(p, 10, 40, "X", kYellow); },
+        FormChange{"Palette256Foreground", kPalette, 80, "", [](Page& p) { Write(p, 10, 40, "X", kYellow); },
                    "\x1b[10;40H\x1b[38;5;227mX"},
-        FormChange{"Palette256BothColours", kPalette, 80, 0, [](Page& p) { Write(p, 10, 40, "X", kYellow, kRed); },
+        FormChange{"Palette256BothColours", kPalette, 80, "", [](Page& p) { Write(p, 10, 40, "X", kYellow, kRed); },
                    "\x1b[10;40H\x1b[38;5;227;48;5;124mX"},
-        FormChange{"Direct24Foreground", kDirect, 80, 0, [](Page& p) { Write(p, 10, 40, "X", kYellow); },
+        FormChange{"Direct24Foreground", kDirect, 80, "", [](Page& p) { Write(p, 10, 40, "X", kYellow); },
                    "\x1b[10;40H\x1b[38;2;255;255;85mX"},
-        FormChange{"Direct24BothColours", kDirect, 80, 0, [](Page& p) { Write(p, 10, 40, "X", kLightGrey, kRed); },
+        FormChange{"Direct24BothColours", kDirect, 80, "", [](Page& p) { Write(p, 10, 40, "X", kLightGrey, kRed); },
                    "\x1b[10;40H\x1b[38;2;170;170;170;48;2;170;0;0mX"},
-        // A blanked line: ESC [ 60 X where erasing is safe, 60 spaces where not.
-        FormChange{"BlankedLineErased", kErasing, 80, 60, BlankSixty, "\x1b[7;6H\x1b[37m\x1b[60X"},
-        FormChange{"BlankedLineAsSpaces", {}, 80, 60, BlankSixty, "\x1b[7;6H\x1b[37m" + std::string(60, ' ')},
-        // To the end of the row: ESC [ K only on a terminal exactly 80 wide.
-        FormChange{"BlankedToTheEndOn80", kErasing, 80, 75, BlankToTheEnd, "\x1b[7;6H\x1b[37m\x1b[K"},
-        FormChange{"BlankedToTheEndOn81", kErasing, 81, 75, BlankToTheEnd, "\x1b[7;6H\x1b[37m\x1b[75X"},
+        // A blanked line: ESC [ 60 X where erasing is safe, 60 spaces where
+        // not, in no colour of their own: a blank shows only its background,
+        // which the pen has. The blanks after the x's join the erase.
+        FormChange{"BlankedLineErased", kErasing, 81, kSixtyX, BlankSixty, "\x1b[7;6H\x1b[60X"},
+        FormChange{"BlankedLineAsSpaces", {}, 80, kSixtyX, BlankSixty, "\x1b[7;6H" + std::string(60, ' ')},
+        // To the end of the row: ESC [ K only on a terminal exactly 80 wide,
+        // also where blanks that stay take the erase there.
+        FormChange{"BlankedToTheEndOn80", kErasing, 80, kSeventyFiveX, BlankToTheEnd, "\x1b[7;6H\x1b[K"},
+        FormChange{"BlankedToTheEndOn81", kErasing, 81, kSeventyFiveX, BlankToTheEnd, "\x1b[7;6H\x1b[75X"},
+        FormChange{"BlanksThatStayTakeTheEraseToTheEnd", kErasing, 80, kSixtyX, BlankSixty, "\x1b[7;6H\x1b[K"},
         // Two blanks between words: spaces beat ESC [ 2 X and a move past.
-        FormChange{"ShortGapAsSpaces", kErasing, 80, 60, [](Page& p) { Write(p, 7, 6, "ab  cd", kLightGrey); },
-                   "\x1b[7;6H\x1b[37mab  cd"},
+        FormChange{"ShortGapAsSpaces", kErasing, 80, kSixtyX, [](Page& p) { Write(p, 7, 6, "ab  cd", kLightGrey); },
+                   "\x1b[7;6Hab  cd"},
         // Erased from the first changed blank to the last, over those that
-        // were blank already, then a move on to the text after them.
-        FormChange{"ErasedOverBlanksThatStay", kErasing, 80, 60,
+        // were blank already; written where blanks can't be erased.
+        FormChange{"ErasedOverBlanksThatStay", kErasing, 81, kTwoWords, BlankTwoWords, "\x1b[7;6H\x1b[21X"},
+        FormChange{"BlanksThatStayMovedPast", {}, 80, kTwoWords, BlankTwoWords, "\x1b[7;6H \x1b[19C "},
+        // Blanks in any foreground are erased as one, then a move on to the
+        // text after them.
+        FormChange{"BlanksOfAnyForegroundErasedAsOne", kErasing, 80, kSixtyX,
                    [](Page& p) {
                      Write(p, 7, 6, std::string(60, ' '), kLightGrey);
                      Write(p, 7, 30, "   ", kBrightWhite);
                      Write(p, 7, 70, "z", kLightGrey);
                    },
-                   "\x1b[7;6H\x1b[37m\x1b[24X\x1b[24C\x1b[97m   \x1b[37m\x1b[33X\x1b[37Cz"}),
+                   "\x1b[7;6H\x1b[60X\x1b[64Cz"},
+        // A blank written among text takes the pen as it finds it.
+        FormChange{"ABlankKeepsThePen", {}, 80, kSixtyX,
+                   [](Page& p) {
+                     Write(p, 7, 6, "a b", kYellow);
+                     Write(p, 7, 7, " ", kLightGrey);
+                   },
+                   "\x1b[7;6H\x1b[93ma b"}),
     [](const ::testing::TestParamInfo<FormChange>& info) { return std::string(info.param.name); });
 
 // The 256-colour entries are the nearest to the VGA values, searched here
@@ -361,25 +399,36 @@ TEST(ScreenRenderer, MovesTheCursorOnlyWhenItIsElsewhere) {
   // Column 81, where text that reached the edge leaves the cursor, is 80.
   painted.renderer.MoveCursor(24, 81, out);
   EXPECT_EQ(out, "\x1b[79C");
+  // Back along the row: ESC [ 3 G beats ESC [ 77 D.
+  out.clear();
+  painted.renderer.MoveCursor(24, 3, out);
+  EXPECT_EQ(out, "\x1b[3G");
 }
 
-// The least a change can cost: its cells, one ESC [ r ; c H per run of
-// changed cells, one SGR per change of colour in `form`.
+// The least a change can cost: the cells that look different, one
+// ESC [ r ; c H per run of them, one SGR per change of colour in `form` (a
+// blank's foreground can't be seen).
 std::size_t LowerBound(const Page& before, const Page& after, ColourForm form) {
   std::size_t bytes = 0;
   int foreground = -1, background = -1, previous_row = 0, previous_column = 0;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const PageCell& cell = after.At(row, column);
-      if (before.At(row, column) == cell) continue;
+      const PageCell& was = before.At(row, column);
+      const bool blank = cell.character == ' ';
+      if (was.character == cell.character && was.background == cell.background &&
+          (blank || was.foreground == cell.foreground)) {
+        continue;
+      }
       if (!(row == previous_row && column == previous_column + 1)) {
         bytes += 4 + std::to_string(row).size() + std::to_string(column).size();
       }
-      const bool foreground_changes = cell.foreground != foreground, background_changes = cell.background != background;
+      const bool foreground_changes = !blank && cell.foreground != foreground;
+      const bool background_changes = cell.background != background;
       bytes += SgrChange(SgrChanges(form), foreground_changes ? cell.foreground : -1,
                          background_changes ? cell.background : -1)
                    .size;
-      foreground = cell.foreground;
+      if (!blank) foreground = cell.foreground;
       background = cell.background;
       bytes += Cp437ToUtf8(cell.character).size();
       previous_row = row;

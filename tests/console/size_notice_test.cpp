@@ -24,7 +24,7 @@ struct Line {
   std::string text;
 };
 
-// Each line as placed with ESC [ r H after the clear.
+// Each line as placed with ESC [ r H (ESC [ H for row 1) after the clear.
 std::vector<Line> Lines(const std::string& bytes) {
   const std::string clear = "\x1b[0m\x1b[H\x1b[2J";
   EXPECT_EQ(bytes.substr(0, clear.size()), clear);
@@ -34,7 +34,8 @@ std::vector<Line> Lines(const std::string& bytes) {
     EXPECT_EQ(bytes.substr(at, 2), "\x1b[");
     const std::size_t h = bytes.find('H', at);
     const std::size_t next = bytes.find('\x1b', h);
-    lines.push_back({std::stoi(bytes.substr(at + 2, h - at - 2)), bytes.substr(h + 1, next - h - 1)});
+    const std::string row = bytes.substr(at + 2, h - at - 2);
+    lines.push_back({row.empty() ? 1 : std::stoi(row), bytes.substr(h + 1, next - h - 1)});
     at = next == std::string::npos ? bytes.size() : next;
   }
   return lines;

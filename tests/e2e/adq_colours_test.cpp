@@ -62,7 +62,8 @@ class AdqExactColours : public ::testing::TestWithParam<ExactCase> {};
 
 // On xterm-256color every colour on every screen is a 256-colour entry past
 // the theme's sixteen, or a 24-bit value where COLORTERM says truecolor, and
-// shows within 16 of the VGA value on each channel.
+// shows within 16 of the VGA value on each channel: every background, and
+// every foreground where there is a character to show it.
 TEST_P(AdqExactColours, EveryColourIsNearTheVgaValue) {
   const TerminalColor::Kind kind = GetParam().kind;
   EveryScreen(Named("xterm-256color", GetParam().colorterm), [kind](const PtyTerminal& terminal, const ScreenSnapshot& expected) {
@@ -70,7 +71,9 @@ TEST_P(AdqExactColours, EveryColourIsNearTheVgaValue) {
       for (int column = 1; column <= 80; ++column) {
         const auto [foreground, background] = terminal.CellColors(row, column);
         const ScreenCell& want = expected.At(row, column);
-        for (const auto& [color, pc] : {std::pair{foreground, want.foreground}, std::pair{background, want.background}}) {
+        std::vector<std::pair<TerminalColor, int>> shown = {{background, want.background}};
+        if (want.code_point != U' ') shown.emplace_back(foreground, want.foreground);
+        for (const auto& [color, pc] : shown) {
           ASSERT_EQ(color.kind, kind) << Where(row, column);
           if (kind == TerminalColor::Kind::kIndexed) {
             ASSERT_GE(color.index, 16) << Where(row, column);
@@ -91,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, AdqExactColours,
                          [](const ::testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
 
 // The Linux console's palette is the PC's: it gets the 16 ANSI codes, each
-// colour the one the PC number calls for.
+// colour the one the PC number calls for (a foreground where a character
+// shows it).
 TEST(AdqColours, TheLinuxConsoleGetsTheSixteenCodes) {
   // ANSI numbers red 1 and blue 4, the PC blue 1 and red 4.
   constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -103,8 +107,10 @@ TEST(AdqColours, TheLinuxConsoleGetsTheSixteenCodes) {
           for (int column = 1; column <= 80; ++column) {
             const auto [foreground, background] = terminal.CellColors(row, column);
             const ScreenCell& want = expected.At(row, column);
-            ASSERT_EQ(foreground.kind, TerminalColor::Kind::kIndexed) << Where(row, column);
-            ASSERT_EQ(foreground.index, (want.foreground & 8) + kAnsiOfPc[want.foreground & 7]) << Where(row, column);
+            if (want.code_point != U' ') {
+              ASSERT_EQ(foreground.kind, TerminalColor::Kind::kIndexed) << Where(row, column);
+              ASSERT_EQ(foreground.index, (want.foreground & 8) + kAnsiOfPc[want.foreground & 7]) << Where(row, column);
+            }
             ASSERT_EQ(background.kind, TerminalColor::Kind::kIndexed) << Where(row, column);
             ASSERT_EQ(background.index, kAnsiOfPc[want.background & 7]) << Where(row, column);
           }

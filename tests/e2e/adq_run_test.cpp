@@ -21,7 +21,10 @@ void ExpectText(const PtyTerminal& terminal, int row, int column, const std::str
   EXPECT_EQ(terminal.TextAt(row, column, static_cast<int>(text.size())), text) << "row " << row << "\n"
                                                                                  << terminal.Dump();
   for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-    EXPECT_EQ(terminal.Cell(row, column + i).foreground, foreground) << "row " << row << ", column " << column + i;
+    // A blank shows no foreground.
+    if (text[static_cast<std::size_t>(i)] != ' ') {
+      EXPECT_EQ(terminal.Cell(row, column + i).foreground, foreground) << "row " << row << ", column " << column + i;
+    }
     EXPECT_EQ(terminal.Cell(row, column + i).background, 1) << "row " << row << ", column " << column + i;
   }
 }
