@@ -10,20 +10,20 @@ ConsoleCore::ConsoleCore() { incoming_.reserve(kKeyQueueCapacity); }
 // The point between two steps of the program.
 void ConsoleCore::BeginOperation(bool look_for_input) {
   if (!in_abort_) {
-    if (look_for_input || LookForInputWhileDrawing()) TakeInput();
+    if (look_for_input || LookForInputWhileDrawing()) LookForInput();
     if (abort_pending_) RunAbort();
   }
   BeginStep();
 }
 
-void ConsoleCore::TakeInput() {
+void ConsoleCore::LookForInput() {
   // Under a page that is not shown every key is dropped anyway: take all
   // there is, or the platform's input would stay ready and a wait would spin.
   const bool accepting = AcceptsKeys();
   if (accepting && queue_.Size() > kKeyQueueCapacity / 2) return;
   const std::size_t room = accepting ? kKeyQueueCapacity - queue_.Size() : kKeyQueueCapacity;
   incoming_.clear();
-  TakeWaitingInput(incoming_, room);
+  ReadWaitingKeys(incoming_, room);
   // Taking input may have changed what is shown (a resize read with it).
   const bool accepted = AcceptsKeys();
   for (const Key& key : incoming_) {
@@ -36,7 +36,7 @@ void ConsoleCore::TakeInput() {
   incoming_.clear();
 }
 
-bool ConsoleCore::TakeQueuedKey(Key& key) {
+bool ConsoleCore::PopQueuedKey(Key& key) {
   if (!AcceptsKeys()) return false;
   while (!queue_.Empty()) {
     key = queue_.Pop();
@@ -100,14 +100,14 @@ void ConsoleCore::PutText(std::string_view text) {
 Key ConsoleCore::PollKey() {
   BeginOperation(true);
   Key key;
-  if (TakeQueuedKey(key)) return key;
+  if (PopQueuedKey(key)) return key;
 
   // Nothing to do until something comes: show the page and sleep.
   ShowPage();
   WaitForInput();
-  TakeInput();
+  LookForInput();
   if (abort_pending_ && !in_abort_) RunAbort();
-  if (TakeQueuedKey(key)) return key;
+  if (PopQueuedKey(key)) return key;
   // Woken by something that was no key (a resize, a lone Escape settling):
   // the caller polls again and waits again.
   return {};

@@ -64,7 +64,7 @@ class ConsoleCore : public Console {
   // Appends to `keys` at most `most` keys (most >= 1) made of input that is
   // already waiting, without blocking. Input it does not take stays where it
   // is for the next call.
-  virtual void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) = 0;
+  virtual void ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) = 0;
   // Shows the page, before PollKey waits.
   virtual void ShowPage() = 0;
   // Blocks until input or an event may have arrived, using no processor
@@ -89,8 +89,8 @@ class ConsoleCore : public Console {
 
  private:
   void BeginOperation(bool look_for_input);
-  void TakeInput();
-  bool TakeQueuedKey(Key& key);
+  void LookForInput();
+  bool PopQueuedKey(Key& key);
   void RunAbort();
 
   Page page_;

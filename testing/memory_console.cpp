@@ -13,7 +13,7 @@ void MemoryConsole::BeginStep() {
 }
 
 // Keys whose time has come.
-void MemoryConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) {
+void MemoryConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
   while (!typed_.empty() && typed_.front().after_operations <= operations_ && keys.size() < most) {
     keys.push_back(std::move(typed_.front().key));
     typed_.pop_front();

@@ -54,7 +54,7 @@ class MemoryConsole : public ConsoleCore {
     Key key;
   };
 
-  void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override;
+  void ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) override;
   void ShowPage() override {}
   // The script is exhausted: no key will ever come. Ends instead of
   // spinning so that a test that types too few keys fails, not hangs.

@@ -70,7 +70,7 @@ std::vector<BrowserRun> RowRuns(const PageCell* row, int cursor_column) {
 
 BrowserConsole::BrowserConsole() { runs_.reserve(kScreenColumns); }
 
-void BrowserConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) {
+void BrowserConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
   char name[kKeyNameSize];
   while (keys.size() < most) {
     const int taken = adq_take_key(name, kKeyNameSize);

@@ -41,7 +41,7 @@ class BrowserConsole : public ConsoleCore {
   BrowserConsole();
 
  private:
-  void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override;
+  void ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) override;
   // Redraws the rows that differ from what the page shows, and the blocks
   // when any did.
   void ShowPage() override;

@@ -85,7 +85,7 @@ inline bool KeyWaiting(std::uint16_t& key) {
 }
 
 // int 16h AH=00h: takes the oldest key, waiting for one if none is there.
-inline std::uint16_t TakeKey() {
+inline std::uint16_t ReadKey() {
   std::uint16_t ax = 0x0000;
   asm volatile("int $0x16" : "+a"(ax) : : "memory");
   return ax;

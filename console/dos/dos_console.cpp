@@ -34,7 +34,7 @@ void GiveBackOnFailure() {
 
 }  // namespace
 
-bool DosConsole::TakeColourTextScreen() {
+bool DosConsole::SetUpColourTextScreen() {
   const dos::VideoState found = dos::ReadVideoState();
   const std::uint8_t rows_minus_one = dos::BiosDataByte(kBiosRowsMinusOne);
   const bool colour_80x25 =
@@ -59,10 +59,10 @@ DosConsole::DosConsole() {
   asm volatile("movw %0, %%fs" : : "r"(kVideoSegment));
 }
 
-void DosConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) {
+void DosConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
   std::uint16_t code;
   for (std::size_t taken = 0; taken < most && dos::KeyWaiting(code); ++taken) {
-    keys.push_back(KeyFromBios(dos::TakeKey()));
+    keys.push_back(KeyFromBios(dos::ReadKey()));
   }
 }
 

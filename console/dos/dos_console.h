@@ -13,14 +13,14 @@ class DosConsole final : public ConsoleCore {
   // Makes the screen show page 0 of 80x25 colour text, setting mode 3 when
   // it is in another mode or has other than 25 rows; false on a display
   // that has no colour text.
-  static bool TakeColourTextScreen();
+  static bool SetUpColourTextScreen();
 
-  // Takes over the screen that TakeColourTextScreen has made ready: the
+  // Takes over the screen that SetUpColourTextScreen has made ready: the
   // cursor hidden, Ctrl+C and Ctrl+Break ignored.
   DosConsole();
 
  private:
-  void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override;
+  void ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) override;
   void ShowPage() override;
   void WaitForInput() override;
   [[noreturn]] void End() override;

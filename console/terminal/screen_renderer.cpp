@@ -76,20 +76,20 @@ ScreenRenderer::Move ScreenRenderer::CheapestMove(const Cursor& from, int row, i
   Move best{true, Vertical::kNone, Horizontal::kNone, AbsoluteLength(row, column)};
   if (from.row == 0) return best;
   const Move vertical = VerticalMove(row - from.row);
-  if (column == 1) TakeIfShorter(best, {false, vertical.vertical, Horizontal::kCarriageReturn, vertical.length + 1});
+  if (column == 1) KeepIfShorter(best, {false, vertical.vertical, Horizontal::kCarriageReturn, vertical.length + 1});
   const int right = column - from.column;
-  if (from.column != 0 && right == 0) TakeIfShorter(best, vertical);
+  if (from.column != 0 && right == 0) KeepIfShorter(best, vertical);
   if (from.column != 0 && row == from.row && right > 0) {
-    TakeIfShorter(best, {false, Vertical::kNone, Horizontal::kRight, RelativeLength(right)});
+    KeepIfShorter(best, {false, Vertical::kNone, Horizontal::kRight, RelativeLength(right)});
   }
   if (from.column != 0 && row == from.row && right < 0) {
-    TakeIfShorter(best, {false, Vertical::kNone, Horizontal::kLeft, RelativeLength(-right)});
+    KeepIfShorter(best, {false, Vertical::kNone, Horizontal::kLeft, RelativeLength(-right)});
   }
-  TakeIfShorter(best, {false, vertical.vertical, Horizontal::kToColumn, vertical.length + RelativeLength(column)});
+  KeepIfShorter(best, {false, vertical.vertical, Horizontal::kToColumn, vertical.length + RelativeLength(column)});
   return best;
 }
 
-void ScreenRenderer::TakeIfShorter(Move& best, const Move& way) {
+void ScreenRenderer::KeepIfShorter(Move& best, const Move& way) {
   if (way.length < best.length) best = way;
 }
 

@@ -70,7 +70,7 @@ class ScreenRenderer {
   // without writing it.
   static Move CheapestMove(const Cursor& from, int row, int column);
   static Move VerticalMove(int down);
-  static void TakeIfShorter(Move& best, const Move& way);
+  static void KeepIfShorter(Move& best, const Move& way);
   static char* WriteMove(const Move& move, const Cursor& from, int row, int column, char* out);
   static char* WriteVertical(Vertical vertical, int down, char* out);
 

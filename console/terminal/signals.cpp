@@ -74,7 +74,7 @@ void Unblock(int signal) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-bool Take(volatile sig_atomic_t& flag) {
+bool TestAndClear(volatile sig_atomic_t& flag) {
   if (flag == 0) return false;
   flag = 0;
   return true;
@@ -112,9 +112,9 @@ void DrainSignalWake() {
 }
 
 int PendingTermination() { return g_termination; }
-bool TakeResized() { return Take(g_resized); }
-bool TakeStopRequest() { return Take(g_stop_requested); }
-bool TakeContinued() { return Take(g_continued); }
+bool ClearResized() { return TestAndClear(g_resized); }
+bool ClearStopRequest() { return TestAndClear(g_stop_requested); }
+bool ClearContinued() { return TestAndClear(g_continued); }
 
 void DieBySignal(int signal) {
   Handle(signal, SIG_DFL, 0);

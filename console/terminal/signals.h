@@ -6,7 +6,7 @@
 namespace adq {
 
 // SIGTERM, SIGHUP, SIGQUIT, SIGINT: PendingTermination. SIGWINCH:
-// TakeResized. SIGTSTP: TakeStopRequest. SIGCONT: TakeContinued. SIGSEGV,
+// ClearResized. SIGTSTP: ClearStopRequest. SIGCONT: ClearContinued. SIGSEGV,
 // SIGABRT, SIGBUS, SIGFPE, SIGILL: the terminal is restored and the signal
 // takes its default course. Signals ignored at start stay ignored.
 // False if the self-pipe can't be made.
@@ -18,9 +18,10 @@ void DrainSignalWake();
 
 // The first terminating signal that came, or 0.
 int PendingTermination();
-bool TakeResized();
-bool TakeStopRequest();
-bool TakeContinued();
+// Each says whether its signal came since it was last asked, and forgets it.
+bool ClearResized();
+bool ClearStopRequest();
+bool ClearContinued();
 
 // Ends the process by `signal` with its default action, so that the parent
 // sees how it died.

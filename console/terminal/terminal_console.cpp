@@ -63,15 +63,15 @@ constexpr int kEndRow = 24;
 
 TerminalConsole::TerminalConsole(int input, int output, RendererSettings settings)
     : input_(input), output_(output), writer_(OpenWriter(output)), renderer_(0, settings) {
-  TakeTerminal();
+  SetUpTerminal();
 }
 
 TerminalConsole::~TerminalConsole() {
   if (!g_terminal_undo.Empty()) GiveBack({});
 }
 
-void TerminalConsole::TakeTerminal() {
-  const TypedAhead typed_ahead = TakeRawMode(input_);
+void TerminalConsole::SetUpTerminal() {
+  const TypedAhead typed_ahead = EnterRawMode(input_);
   cooked_bytes_left_ = typed_ahead.enter_as_line_feed ? typed_ahead.bytes : 0;
   // Each change is recorded with its undo before it is made.
   if (g_terminal_undo.PushOutput(writer_, "\x1b[?25h")) pending_output_ += "\x1b[?25l";
@@ -98,14 +98,14 @@ void TerminalConsole::Suspend() {
   GiveBack(page_fits_ ? CursorPosition(kEndRow) : CursorPosition(notice_next_row_));
   pending_output_.clear();
   StopBySignal();
-  TakeContinued();
-  TakeTerminal();
+  ClearContinued();
+  SetUpTerminal();
 }
 
 bool TerminalConsole::HandleSignals() {
-  const bool stop_requested = TakeStopRequest();
+  const bool stop_requested = ClearStopRequest();
   if (stop_requested) Suspend();
-  const bool continued = TakeContinued();
+  const bool continued = ClearContinued();
   if (continued) {
     // Stopped by a signal no handler sees (SIGSTOP): whoever ran in the
     // meantime may have changed the terminal.
@@ -113,7 +113,7 @@ bool TerminalConsole::HandleSignals() {
     pending_output_ += "\x1b[?25l\x1b[?7l";
     Repaint();
   }
-  if (TakeResized()) {
+  if (ClearResized()) {
     pending_output_ += "\x1b[?25l";
     Repaint();
   }
@@ -147,7 +147,7 @@ void TerminalConsole::End() {
 
 // Input.
 
-void TerminalConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) {
+void TerminalConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
   // Input the wait has just seen is there still, unless the program was
   // stopped since and others had the terminal.
   short seen = input_seen_by_wait_;

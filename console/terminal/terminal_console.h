@@ -24,7 +24,7 @@ class TerminalConsole : public ConsoleCore {
 
  private:
   // The platform's part of the console.
-  void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override;
+  void ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) override;
   void ShowPage() override;
   // Blocks until the terminal, a signal or the decoder's deadline wakes it.
   void WaitForInput() override;
@@ -50,7 +50,7 @@ class TerminalConsole : public ConsoleCore {
   bool HandleSignals();
 
   // Output.
-  void TakeTerminal();
+  void SetUpTerminal();
   void Suspend();
   // Clears the terminal and shows the page whole, or the notice when the
   // page does not fit.

@@ -16,7 +16,7 @@ termios RawMode(const termios& as_found) {
   return raw;
 }
 
-TypedAhead TakeRawMode(int fd) {
+TypedAhead EnterRawMode(int fd) {
   termios as_found;
   if (tcgetattr(fd, &as_found) != 0) return {};
   if (!g_terminal_undo.PushTermios(fd, as_found)) return {};

@@ -22,7 +22,7 @@ struct TypedAhead {
 
 // Puts `fd` in raw mode, its undo recorded first in g_terminal_undo. Nothing
 // changes when `fd` has no line discipline to change.
-TypedAhead TakeRawMode(int fd);
+TypedAhead EnterRawMode(int fd);
 // Raw mode again, after someone else (a shell, while adq was stopped) may
 // have changed it; the undo recorded stays as it was.
 void RetakeRawMode(int fd);

@@ -86,7 +86,7 @@ bool WriteColourTable(HANDLE output, const ColourTable& table) {
   return true;
 }
 
-std::optional<FoundConsole> FoundConsole::Take(HANDLE input, HANDLE output) {
+std::optional<FoundConsole> FoundConsole::Read(HANDLE input, HANDLE output) {
   FoundConsole found;
   found.input = input;
   found.output = output;
@@ -125,7 +125,7 @@ WindowsConsole::~WindowsConsole() {
   SetConsoleCtrlHandler(OnControlEvent, FALSE);
 }
 
-void WindowsConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) {
+void WindowsConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
   const std::size_t first = keys.size();
   while (keys.size() < most) {
     DWORD waiting = 0;
@@ -152,10 +152,10 @@ void WindowsConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) 
       // The change of size comes first; after keys, it waits for the next call.
       if (keys.size() > first) break;
       if (!ReadConsoleInputW(found_.input, records, 1, &read)) LoseConsole("read the console's input");
-      TakeWindow(ReadWindow());
+      UseWindow(ReadWindow());
       continue;
     }
-    if (!resized) TakeWindow(window);
+    if (!resized) UseWindow(window);
     if (!ReadConsoleInputW(found_.input, records, take, &read)) LoseConsole("read the console's input");
     for (DWORD i = 0; i < read; ++i) {
       if (records[i].EventType == KEY_EVENT) AppendKeys(records[i].Event.KeyEvent, keys);
@@ -168,7 +168,7 @@ void WindowsConsole::TakeWaitingInput(std::vector<Key>& keys, std::size_t most) 
 void WindowsConsole::WaitForInput() {
   const DWORD woken = WaitForSingleObject(found_.input, page_fits_ ? INFINITE : kNoticeLookMilliseconds);
   if (woken == WAIT_TIMEOUT) {
-    TakeWindow(ReadWindow());
+    UseWindow(ReadWindow());
     return;
   }
   if (woken != WAIT_OBJECT_0) LoseConsole("wait for the console's input");
@@ -180,7 +180,7 @@ SMALL_RECT WindowsConsole::ReadWindow() {
   return info.srWindow;
 }
 
-void WindowsConsole::TakeWindow(const SMALL_RECT& window) {
+void WindowsConsole::UseWindow(const SMALL_RECT& window) {
   if (SameRectangle(window, window_)) return;
   window_ = window;
   page_fits_ = PageFits(window_.Right - window_.Left + 1, window_.Bottom - window_.Top + 1);
@@ -189,7 +189,7 @@ void WindowsConsole::TakeWindow(const SMALL_RECT& window) {
 }
 
 void WindowsConsole::ShowPage() {
-  TakeWindow(ReadWindow());
+  UseWindow(ReadWindow());
   if (!page_fits_) {
     ShowNotice();
     return;
@@ -293,7 +293,7 @@ void WindowsConsole::End() {
 
 std::unique_ptr<Console> OpenPlatformConsole() {
   const std::optional<FoundConsole> found =
-      FoundConsole::Take(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
+      FoundConsole::Read(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
   if (!found) {
     std::fputs("adq: standard input and output must be a console\n", stderr);
     std::exit(1);

@@ -37,7 +37,7 @@ struct FoundConsole {
   std::optional<ColourTable> colours;  // none: left as it is
 
   // Null when `input` or `output` is not a console.
-  static std::optional<FoundConsole> Take(HANDLE input, HANDLE output);
+  static std::optional<FoundConsole> Read(HANDLE input, HANDLE output);
   void Restore() const;
 };
 
@@ -53,9 +53,9 @@ class WindowsConsole : public ConsoleCore {
  private:
   using Cells = std::array<CHAR_INFO, kScreenRows * kScreenColumns>;
 
-  // Takes input events already waiting, without blocking; keys count at the
+  // Reads input events already waiting, without blocking; keys count at the
   // window's size when they were typed.
-  void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override;
+  void ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) override;
   // Writes the cells that differ from what is shown, or the size notice.
   void ShowPage() override;
   // Under the notice it also wakes now and then to look at the window: a
@@ -68,9 +68,9 @@ class WindowsConsole : public ConsoleCore {
 
   // The window's place and size in the screen buffer.
   SMALL_RECT ReadWindow();
-  // Takes `window` as the one shown in; after a change the page or the
+  // Uses `window` as the one shown in; after a change the page or the
   // notice is drawn whole next.
-  void TakeWindow(const SMALL_RECT& window);
+  void UseWindow(const SMALL_RECT& window);
   void ShowNotice();
   void PlaceCursor();
   // Alone on its console: says so in the title and waits for a key.

@@ -186,7 +186,7 @@ std::uint32_t Peek() {
 }
 
 // int 16h AH=00h: waits as the BIOS does, with interrupts on.
-std::uint16_t Take() {
+std::uint16_t ReadScriptedKey() {
   for (;;) {
     const std::uint32_t key = Peek();
     if (key != kNoKey) {
@@ -384,7 +384,7 @@ alignas(16) std::uint8_t feeder_stack[2048];
 void feeder_int16();
 
 std::uint32_t FeederKeyService(std::uint32_t function) {
-  return function == 0x01 ? Peek() : Take();
+  return function == 0x01 ? Peek() : ReadScriptedKey();
 }
 }
 

@@ -60,7 +60,7 @@ class PseudoTerminal : public ::testing::Test {
 };
 
 TEST_F(PseudoTerminal, RawModePassesEveryKeyThrough) {
-  TakeRawMode(slave_);
+  EnterRawMode(slave_);
   const termios raw = Current();
   struct Flag {
     const char* name;
@@ -84,7 +84,7 @@ TEST_F(PseudoTerminal, RawModePassesEveryKeyThrough) {
 }
 
 TEST_F(PseudoTerminal, UnwindGivesBackTheModesAsFoundAndUndoesOutputNewestFirst) {
-  TakeRawMode(slave_);
+  EnterRawMode(slave_);
   g_terminal_undo.PushOutput(slave_, "\x1b[?25h");
   g_terminal_undo.PushOutput(slave_, "\x1b[?7h");
   g_terminal_undo.PushOutput(slave_, "\x1b[0m");
@@ -96,7 +96,7 @@ TEST_F(PseudoTerminal, UnwindGivesBackTheModesAsFoundAndUndoesOutputNewestFirst)
 }
 
 TEST_F(PseudoTerminal, UnwindInSignalDoesTheSame) {
-  TakeRawMode(slave_);
+  EnterRawMode(slave_);
   g_terminal_undo.PushOutput(slave_, "\x1b[?25h");
   g_terminal_undo.PushOutput(slave_, "\x1b[0m");
   g_terminal_undo.UnwindInSignal();
@@ -111,7 +111,7 @@ TEST_F(PseudoTerminal, KeysTypedBeforeRawModeAreCountedWithTheirEnterAsLineFeed)
   // Readable once the line discipline has taken the line.
   pollfd line{slave_, POLLIN, 0};
   ASSERT_EQ(poll(&line, 1, 10000), 1);
-  const TypedAhead typed_ahead = TakeRawMode(slave_);
+  const TypedAhead typed_ahead = EnterRawMode(slave_);
   EXPECT_EQ(typed_ahead.bytes, 2u);
   EXPECT_TRUE(typed_ahead.enter_as_line_feed);
   char keys[2];

@@ -94,7 +94,7 @@ class EndlessKeys : public ConsoleCore {
   const std::vector<Request>& requests() const { return requests_; }
 
  private:
-  void TakeWaitingInput(std::vector<Key>& keys, std::size_t most) override {
+  void ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) override {
     // Every key taken and not yet polled waits in the core's queue.
     requests_.push_back({given_ - polled_, most});
     for (std::size_t i = 0; i < most; ++i, ++given_) keys.push_back(BurstKey(static_cast<int>(given_)));

@@ -41,7 +41,7 @@ TEST(WindowsConsoleColours, HoldsTheVgaValuesAndPutsTheConsolesOwnBack) {
   CONSOLE_SCREEN_BUFFER_INFO before;
   ASSERT_TRUE(GetConsoleScreenBufferInfo(output, &before));
 
-  const std::optional<FoundConsole> found = FoundConsole::Take(input, output);
+  const std::optional<FoundConsole> found = FoundConsole::Read(input, output);
   ASSERT_TRUE(found.has_value());
   {
     WindowsConsole console(*found);
