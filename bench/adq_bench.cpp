@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "testing/utf8_text.h"
 #include "console/terminal/ansi_colors.h"
 #include "testing/pty_terminal.h"
 

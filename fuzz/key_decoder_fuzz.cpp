@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "console/terminal/key_decoder.h"
+#include "testing/key_decoder_probe.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/key_grammar.h"
 #include "fuzz/planted_faults.h"
@@ -76,12 +77,12 @@ std::vector<Key> Decode(const Arrivals& in) {
     decoder.Feed(std::string_view(in.bytes).substr(from, end - from), now, keys);
     // The terminal reads one byte fewer than it has room for keys.
     Check(keys.size() - keys_before <= end - from + 1, "more keys than bytes read, and one");
-    Check(decoder.PendingBytes() <= kMostPendingBytes, "too many bytes held back");
+    Check(KeyDecoderProbe::PendingBytes(decoder) <= kMostPendingBytes, "too many bytes held back");
     from = end;
   }
   const long last_ms = in.at_ms.empty() ? 0 : in.at_ms.back();
   decoder.Expire(start + milliseconds(last_ms + 1000), keys);
-  Check(decoder.PendingBytes() == 0 && !decoder.Deadline(), "bytes left pending after every deadline");
+  Check(KeyDecoderProbe::PendingBytes(decoder) == 0 && !decoder.Deadline(), "bytes left pending after every deadline");
   for (const Key& key : keys) Check(key.size() == 1 || (key.size() == 2 && key[0] == '\0'), "malformed key");
   return keys;
 }

@@ -22,6 +22,7 @@
 #include <unordered_map>
 
 #include "console/cp437.h"
+#include "testing/utf8_text.h"
 #include "console/terminal/ansi_colors.h"
 
 extern char** environ;

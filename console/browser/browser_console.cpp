@@ -47,8 +47,8 @@ static_assert(sizeof(BrowserRun) == 4);
 static_assert(sizeof(ReflowPiece) == 4);
 static_assert(sizeof(ReflowBlock) == 6 && offsetof(ReflowBlock, piece_count) == 4);
 
-}  // namespace
-
+// The runs of one row, left to right; the cursor's cell is a run of its own
+// when `cursor_column` is 1-80.
 std::vector<BrowserRun> RowRuns(const PageCell* row, int cursor_column) {
   std::vector<BrowserRun> runs;
   for (int column = 1; column <= kScreenColumns; ++column) {
@@ -67,6 +67,9 @@ std::vector<BrowserRun> RowRuns(const PageCell* row, int cursor_column) {
   }
   return runs;
 }
+
+}  // namespace
+
 
 BrowserConsole::BrowserConsole() { runs_.reserve(kScreenColumns); }
 

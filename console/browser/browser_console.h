@@ -32,10 +32,6 @@ enum BrowserLook : std::uint8_t {
   kLookCursor = 0x80,  // with any of the above
 };
 
-// The runs of one row, left to right; the cursor's cell is a run of its own
-// when `cursor_column` is 1-80.
-std::vector<BrowserRun> RowRuns(const PageCell* row, int cursor_column);
-
 class BrowserConsole : public ConsoleCore {
  public:
   BrowserConsole();

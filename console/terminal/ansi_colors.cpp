@@ -1,5 +1,7 @@
 #include "console/terminal/ansi_colors.h"
 
+#include "console/terminal/control_sequences.h"
+
 namespace adq {
 
 namespace {
@@ -14,8 +16,7 @@ constexpr int Sgr(int pc_color, int normal_base, int bright_base) {
 }
 
 constexpr void PutNumber(SgrBytes& sequence, int n) {
-  if (n >= 10) PutNumber(sequence, n / 10);
-  sequence.Put(static_cast<char>('0' + n % 10));
+  PutDigits(n, [&sequence](char digit) { sequence.Put(digit); });
 }
 
 // One colour's parameters: `layer` 0 for the foreground, 1 for the

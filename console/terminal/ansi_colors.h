@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/padded_bytes.h"
+#include "console/terminal/padded_bytes.h"
 #include "console/vga_palette.h"
 
 namespace adq {

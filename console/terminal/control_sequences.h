@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/padded_bytes.h"
+#include "console/terminal/padded_bytes.h"
 
 namespace adq {
 
@@ -30,10 +30,17 @@ char* Put(char* out, const PaddedBytes<N>& bytes) {
   std::memcpy(out, bytes.bytes, N);
   return out + bytes.size;
 }
-// The decimal digits of `n` >= 0.
+// The decimal digits of `n` >= 0, handed to `put_digit` one by one: for the
+// sequences sent as the page is drawn and for the tables of colour changes
+// made at build time alike.
+template <typename PutDigit>
+constexpr void PutDigits(int n, PutDigit put_digit) {
+  if (n >= 10) PutDigits(n / 10, put_digit);
+  put_digit(static_cast<char>('0' + n % 10));
+}
 inline char* PutNumber(char* out, int n) {
-  if (n >= 10) out = PutNumber(out, n / 10);
-  return Put(out, static_cast<char>('0' + n % 10));
+  PutDigits(n, [&out](char digit) { out = Put(out, digit); });
+  return out;
 }
 // ESC [ n <final>, n left out when it is 1 (the default).
 inline char* PutRelative(char* out, int n, char final_byte) {

@@ -64,7 +64,6 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::Deadline() const {
   return last_byte_at_ + kEscapeTimeout;
 }
 
-std::size_t KeyDecoder::PendingBytes() const { return pending_.size(); }
 
 bool KeyDecoder::Read(Byte byte, std::vector<Key>& keys) {
   switch (token_) {

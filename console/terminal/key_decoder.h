@@ -47,10 +47,11 @@ class KeyDecoder {
   // The timeout runs from the last byte received, so a sequence trickling in
   // over a slow link still decodes.
   std::optional<Clock::time_point> Deadline() const;
-  // Bytes held back waiting for the rest of a sequence.
-  std::size_t PendingBytes() const;
 
  private:
+  // The tests' look at how many bytes are held back (testing/).
+  friend struct KeyDecoderProbe;
+
   // The token the bytes so far begin.
   enum class Token : std::uint8_t {
     kNone,

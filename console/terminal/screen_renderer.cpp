@@ -5,7 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "console/cp437.h"
+#include "console/terminal/utf8.h"
 #include "console/terminal/control_sequences.h"
 
 namespace adq {
@@ -36,7 +36,7 @@ constexpr int kLongestMove = AbsoluteLength(kScreenRows, kScreenColumns);
 // buffer; the bytes go through a char* kept in a local rather than a member,
 // which a write through a char* could change as far as the compiler knows.
 constexpr std::size_t kMostBytesPerRow =
-    kScreenColumns * (std::size_t{kLongestMove} + sizeof(SgrBytes::bytes) + sizeof(Cp437Utf8Bytes::bytes));
+    kScreenColumns * (std::size_t{kLongestMove} + sizeof(SgrBytes::bytes) + sizeof(Utf8Bytes::bytes));
 
 // A blank shows no foreground: one whose only change is its foreground looks
 // the same, and writing or erasing one needs only its background.

@@ -1,4 +1,5 @@
 #include "console/terminal/key_decoder.h"
+#include "testing/key_decoder_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -308,7 +309,7 @@ Keys Decode(std::string_view bytes, std::vector<std::size_t> cuts = {}, millisec
     now += gap;
   }
   decoder.Expire(now + std::chrono::seconds(1), keys);
-  EXPECT_EQ(decoder.PendingBytes(), 0u);
+  EXPECT_EQ(KeyDecoderProbe::PendingBytes(decoder), 0u);
   EXPECT_FALSE(decoder.Deadline());
   return keys;
 }
@@ -376,13 +377,13 @@ TEST_F(KeyDecoderTimeout, LoneEscapeBecomesTheEscapeKeyAtTheDeadline) {
   EXPECT_FALSE(decoder_.Deadline());
   FeedAt(0, "\x1b");
   EXPECT_EQ(decoder_.Deadline(), At(50));
-  EXPECT_EQ(decoder_.PendingBytes(), 1u);
+  EXPECT_EQ(KeyDecoderProbe::PendingBytes(decoder_), 1u);
   ExpireAt(49);
   EXPECT_TRUE(keys_.empty());
   ExpireAt(50);
   EXPECT_EQ(keys_, Keys{kEscapeKey});
   EXPECT_FALSE(decoder_.Deadline());
-  EXPECT_EQ(decoder_.PendingBytes(), 0u);
+  EXPECT_EQ(KeyDecoderProbe::PendingBytes(decoder_), 0u);
 }
 
 TEST_F(KeyDecoderTimeout, LetterAfterTheTimeoutIsEscapeThenTheLetter) {
@@ -460,7 +461,7 @@ TEST_F(KeyDecoderTimeout, CutOffTokensAreDroppedAtTheDeadline) {
     decoder.Expire(At(50), keys);
     EXPECT_TRUE(keys.empty());
     EXPECT_FALSE(decoder.Deadline());
-    EXPECT_EQ(decoder.PendingBytes(), 0u);
+    EXPECT_EQ(KeyDecoderProbe::PendingBytes(decoder), 0u);
     decoder.Feed("y", At(60), keys);
     EXPECT_EQ(keys, Keys{"y"});
   }
@@ -469,7 +470,7 @@ TEST_F(KeyDecoderTimeout, CutOffTokensAreDroppedAtTheDeadline) {
 TEST_F(KeyDecoderTimeout, CompleteInputLeavesNothingPending) {
   FeedAt(0, "y" + Csi("21~") + "\xc3\xa9" + Esc("n"));
   EXPECT_FALSE(decoder_.Deadline());
-  EXPECT_EQ(decoder_.PendingBytes(), 0u);
+  EXPECT_EQ(KeyDecoderProbe::PendingBytes(decoder_), 0u);
   EXPECT_EQ(keys_, (Keys{"y", F(68), F(49)}));
 }
 
@@ -511,7 +512,7 @@ TEST_F(KeyDecoderTimeout, ReportsAndStringsKeepTogetherWithinTheTimeoutAndEndAtI
     }
     decoder.Expire(At(last + 1000), keys);
     EXPECT_EQ(keys, c.keys);
-    EXPECT_EQ(decoder.PendingBytes(), 0u);
+    EXPECT_EQ(KeyDecoderProbe::PendingBytes(decoder), 0u);
   }
 }
 
@@ -534,12 +535,12 @@ TEST(KeyDecoderBounds, PendingBytesStayBoundedOnEndlessSequences) {
       std::size_t most = 0;
       for (std::size_t at = 0; at < bytes.size(); at += piece) {
         decoder.Feed(std::string_view(bytes).substr(at, piece), At(0), keys);
-        most = std::max(most, decoder.PendingBytes());
+        most = std::max(most, KeyDecoderProbe::PendingBytes(decoder));
       }
       EXPECT_LE(most, 64u);
       decoder.Feed(end, At(0), keys);
       EXPECT_EQ(keys, Keys{"y"});
-      EXPECT_EQ(decoder.PendingBytes(), 0u);
+      EXPECT_EQ(KeyDecoderProbe::PendingBytes(decoder), 0u);
     }
   }
 }

@@ -13,6 +13,7 @@
 
 #include "console/terminal/ansi_colors.h"
 #include "console/cp437.h"
+#include "testing/utf8_text.h"
 
 namespace adq {
 namespace {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "testing/utf8_text.h"
 #include "questionnaire/questionnaire.h"
 #include "testing/memory_console.h"
 

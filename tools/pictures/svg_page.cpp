@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/cp437.h"
+#include "testing/utf8_text.h"
 
 namespace adq::pictures {
 namespace {
