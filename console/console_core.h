@@ -38,11 +38,7 @@ class ConsoleCore : public Console {
   void SetColor(int foreground, int background) final;
   void MoveCursor(int row, int column) final;
   void PutText(std::string_view text) final;
-  // Unlike a bare poll, this waits, without using the processor, until a key
-  // or an event arrives when no key is queued: a caller that polls in a loop
-  // would otherwise keep a processor busy while the user reads. It may still
-  // return empty (an event that was no key), and the trap runs as soon as an
-  // F10 arrives, so to the caller it behaves as a poll.
+  // Waits when no key is queued, as Console::PollKey says.
   Key PollKey() final;
   void TrapAbortKey(AbortRoutine routine) final;
   [[noreturn]] void EndProgram() final;
