@@ -77,12 +77,12 @@ std::vector<Key> Decode(const Arrivals& in) {
     decoder.Feed(std::string_view(in.bytes).substr(from, end - from), now, keys);
     // The terminal reads one byte fewer than it has room for keys.
     Check(keys.size() - keys_before <= end - from + 1, "more keys than bytes read, and one");
-    Check(KeyDecoderProbe::PendingBytes(decoder) <= kMostPendingBytes, "too many bytes held back");
+    Check(adq::KeyDecoderProbe::PendingBytes(decoder) <= kMostPendingBytes, "too many bytes held back");
     from = end;
   }
   const long last_ms = in.at_ms.empty() ? 0 : in.at_ms.back();
   decoder.Expire(start + milliseconds(last_ms + 1000), keys);
-  Check(KeyDecoderProbe::PendingBytes(decoder) == 0 && !decoder.Deadline(), "bytes left pending after every deadline");
+  Check(adq::KeyDecoderProbe::PendingBytes(decoder) == 0 && !decoder.Deadline(), "bytes left pending after every deadline");
   for (const Key& key : keys) Check(key.size() == 1 || (key.size() == 2 && key[0] == '\0'), "malformed key");
   return keys;
 }
