@@ -49,6 +49,14 @@ PtyOptions Named(const std::string& term, const std::string& colorterm = "") {
   return options;
 }
 
+// A terminal's name as a test's name: GoogleTest takes no '-'.
+std::string TestNameOf(std::string term) {
+  for (char& c : term) {
+    if (c == '-') c = '_';
+  }
+  return term;
+}
+
 std::string Where(int row, int column) { return "row " + std::to_string(row) + ", column " + std::to_string(column); }
 
 struct ExactCase {
@@ -190,13 +198,7 @@ TEST_P(AdqAnswerPrompt, KeyLettersYellowInCyanBrackets) {
 INSTANTIATE_TEST_SUITE_P(Terminals, AdqAnswerPrompt,
                          ::testing::Values(PromptCase{"xterm-256color", TerminalColor::Kind::kRgb},
                                            PromptCase{"screen", TerminalColor::Kind::kIndexed}),
-                         [](const ::testing::TestParamInfo<PromptCase>& info) {
-                           std::string name = info.param.term;
-                           for (char& c : name) {
-                             if (c == '-') c = '_';
-                           }
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<PromptCase>& info) { return TestNameOf(info.param.term); });
 
 class AdqLargerWindow : public ::testing::TestWithParam<const char*> {};
 
@@ -216,13 +218,7 @@ TEST_P(AdqLargerWindow, KeepsTheTerminalsBackgroundBeyondThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, AdqLargerWindow, ::testing::Values("xterm-256color", "linux", "screen"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           for (char& c : name) {
-                             if (c == '-') c = '_';
-                           }
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<const char*>& info) { return TestNameOf(info.param); });
 
 }  // namespace
 }  // namespace adq::e2e
