@@ -32,8 +32,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -98,8 +98,10 @@ std::string LookDifferences(const ScreenSnapshot& a, const ScreenSnapshot& b) {
   int differing = 0;
   for (int row = 1; row <= a.rows; ++row) {
     for (int column = 1; column <= a.columns; ++column) {
-      if (adq::bench::LooksAlike(a.At(row, column), b.At(row, column)) || differing++ >= 10) continue;
-      out << "row " << row << ", column " << column << ": " << a.At(row, column) << " vs " << b.At(row, column) << "\n";
+      if (adq::bench::LooksAlike(a.At(row, column), b.At(row, column)) || differing++ >= 10)
+        continue;
+      out << "row " << row << ", column " << column << ": " << a.At(row, column) << " vs "
+          << b.At(row, column) << "\n";
     }
   }
   return out.str();
@@ -112,7 +114,8 @@ adq::e2e::PtyOptions Named(const std::string& term) {
 }
 
 bool WaitForFirstPage(PtyTerminal& terminal) {
-  return terminal.WaitFor([&] { return terminal.TextAt(25, 23, 37) == " [F10] to Abort, [Enter] to continue "; });
+  return terminal.WaitFor(
+      [&] { return terminal.TextAt(25, 23, 37) == " [F10] to Abort, [Enter] to continue "; });
 }
 
 struct Recording {
@@ -133,7 +136,8 @@ std::size_t BytesOf(const Recording& recording, std::size_t step) {
 }
 
 // One run, waiting for each screen to settle: what each screen costs.
-Recording Record(const std::string& program, const std::vector<std::string>& arguments, const std::string& term) {
+Recording Record(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& term) {
   Recording r;
   PtyTerminal terminal(program, arguments, Named(term));
   WaitForFirstPage(terminal);
@@ -188,12 +192,14 @@ std::vector<ScreenCalls> CallsPerScreen(const std::string& program, const std::s
   std::ifstream in(trace);
   for (std::string line; std::getline(in, line);) {
     const std::size_t open = line.find('(');
-    if (open == std::string::npos || line.rfind("---", 0) == 0) continue;  // a signal delivered, not a call
+    if (open == std::string::npos || line.rfind("---", 0) == 0)
+      continue;  // a signal delivered, not a call
     const std::string name = line.substr(0, open);
     const std::size_t result = line.rfind(" = ");
     const long returned = result == std::string::npos ? -1 : std::atol(line.c_str() + result + 3);
     const std::size_t fd_name = line.find('<', open);
-    const bool on_terminal = fd_name != std::string::npos && line.compare(fd_name, 10, "</dev/pts/") == 0;
+    const bool on_terminal =
+        fd_name != std::string::npos && line.compare(fd_name, 10, "</dev/pts/") == 0;
     // A key read, through whichever descriptor, ends one screen's calls and
     // starts the next's.
     if (name == "read" && on_terminal && returned > 0) screens.emplace_back();
@@ -208,11 +214,14 @@ std::vector<ScreenCalls> CallsPerScreen(const std::string& program, const std::s
 
 double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
-  const std::size_t index = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
+  const std::size_t index =
+      std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
   return values[index];
 }
 
-double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double Microseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
 
 constexpr int kLatencyRuns = 3;
 
@@ -225,10 +234,11 @@ struct LatencyRun {
 // adq, the raw echo and the replay of adq's bytes, each in a terminal of its
 // own, take turns key by key, each key after `pause` of quiet, so that the
 // machine's load and the caches' state fall on all three alike.
-LatencyRun MeasureLatencyRun(const std::string& adq, const std::string& chunks_file, const Recording& recording,
-                             milliseconds pause) {
+LatencyRun MeasureLatencyRun(const std::string& adq, const std::string& chunks_file,
+                             const Recording& recording, milliseconds pause) {
   LatencyRun run;
-  adq::bench::Lockstep program(adq, {}), echo(ECHO_BASELINE, {}), replay(REPLAY_ECHO, {chunks_file});
+  adq::bench::Lockstep program(adq, {}), echo(ECHO_BASELINE, {}),
+      replay(REPLAY_ECHO, {chunks_file});
   if (!program.Read(recording.bytes_after[0]) || !replay.Read(recording.bytes_after[0])) return run;
   std::this_thread::sleep_for(milliseconds(100));  // the echo in raw mode
   const std::vector<std::string> keys = RunKeys();
@@ -254,7 +264,8 @@ struct LatencyFigures {
   double adq_median = -1, replay_median = -1;
 };
 
-LatencyFigures MeasureLatency(const std::string& adq, const Recording& recording, milliseconds pause) {
+LatencyFigures MeasureLatency(const std::string& adq, const Recording& recording,
+                              milliseconds pause) {
   const std::string chunks_file = "/tmp/adq-bench-chunks-" + std::to_string(getpid());
   {
     std::ofstream out(chunks_file, std::ios::binary);
@@ -283,28 +294,33 @@ LatencyFigures MeasureLatency(const std::string& adq, const Recording& recording
 
 std::string Joined(const std::vector<double>& values) {
   std::string joined;
-  for (const double value : values) joined += (joined.empty() ? "" : ", ") + std::to_string(value).substr(0, 4);
+  for (const double value : values)
+    joined += (joined.empty() ? "" : ", ") + std::to_string(value).substr(0, 4);
   return joined;
 }
 
 constexpr double kMostKeyToPaintOverEcho = 1.15;
 
-void PrintLatency(const std::string& adq, const Recording& recording, std::vector<Target>& targets) {
+void PrintLatency(const std::string& adq, const Recording& recording,
+                  std::vector<Target>& targets) {
   std::printf("## Key to screen painted, beside a raw echo (%d runs of %zu keys)\n\n", kLatencyRuns,
               RunKeys().size() - 1);
-  std::printf("Timed from just before the key's write to the read that completes the screen's known bytes, nothing "
-              "else in between. adq, the echo (one byte back per key) and the replay (adq's bytes for the key in one "
-              "write) take turns key by key, each key after a pause; each run's figure is the median of the ratios "
-              "paired key by key.\n\n| pause before each key | adq / echo, each run | median | replay / echo, each "
-              "run | median |\n|---|---|---:|---|---:|\n");
+  std::printf(
+      "Timed from just before the key's write to the read that completes the screen's known bytes, "
+      "nothing else in between. adq, the echo (one byte back per key) and the replay (adq's bytes "
+      "for the key in one write) take turns key by key, each key after a pause; each run's figure "
+      "is the median of the ratios paired key by key.\n\n| pause before each key | adq / echo, "
+      "each run | median | replay / echo, each run | median |\n|---|---|---:|---|---:|\n");
   for (const milliseconds pause : {milliseconds(1), milliseconds(10)}) {
     const LatencyFigures figures = MeasureLatency(adq, recording, pause);
     std::printf("| %lld ms | %s | %.2f | %s | %.2f |\n", static_cast<long long>(pause.count()),
-                Joined(figures.adq).c_str(), figures.adq_median, Joined(figures.replay).c_str(), figures.replay_median);
+                Joined(figures.adq).c_str(), figures.adq_median, Joined(figures.replay).c_str(),
+                figures.replay_median);
     if (pause == milliseconds(1)) {
       char figure[64];
       std::snprintf(figure, sizeof figure, "%.2fx", figures.adq_median);
-      targets.push_back({"key to paint at most 1.15x the echo (1 ms pause, median of 3 runs)", figure,
+      targets.push_back({"key to paint at most 1.15x the echo (1 ms pause, median of 3 runs)",
+                         figure,
                          figures.adq_median > 0 && figures.adq_median <= kMostKeyToPaintOverEcho});
     }
   }
@@ -313,26 +329,34 @@ void PrintLatency(const std::string& adq, const Recording& recording, std::vecto
 
 constexpr long kMostInstructionsPerCriterionKey = 24000;
 
-void PrintInstructions(const std::string& adq, const Recording& recording, std::vector<Target>& targets) {
-  const std::vector<long> counts = adq::bench::InstructionsPerKey(adq, RunKeys(), recording.bytes_after);
+void PrintInstructions(const std::string& adq, const Recording& recording,
+                       std::vector<Target>& targets) {
+  const std::vector<long> counts =
+      adq::bench::InstructionsPerKey(adq, RunKeys(), recording.bytes_after);
   std::vector<double> criteria;
-  for (std::size_t key = 3; key <= 21 && key <= counts.size(); ++key) criteria.push_back(static_cast<double>(counts[key - 1]));
-  std::printf("## Instructions per criterion key (callgrind)\n\nThe whole process, from one answer taken to the next "
-              "(the screen drawn and written, the wait, the key's read), over the run's %zu criterion keys.\n\n",
-              criteria.size());
+  for (std::size_t key = 3; key <= 21 && key <= counts.size(); ++key)
+    criteria.push_back(static_cast<double>(counts[key - 1]));
+  std::printf(
+      "## Instructions per criterion key (callgrind)\n\nThe whole process, from one answer taken "
+      "to the next (the screen drawn and written, the wait, the key's read), over the run's %zu "
+      "criterion keys.\n\n",
+      criteria.size());
   if (criteria.size() != 19) {
     std::printf("valgrind could not count them.\n\n");
-    targets.push_back({"at most 24000 instructions per criterion key (median)", "not counted", false});
+    targets.push_back(
+        {"at most 24000 instructions per criterion key (median)", "not counted", false});
     return;
   }
-  std::printf("| least | median | most |\n|---:|---:|---:|\n| %.0f | %.0f | %.0f |\n\n", Percentile(criteria, 0),
-              Percentile(criteria, 0.5), Percentile(criteria, 1));
-  targets.push_back({"at most 24000 instructions per criterion key (median)", std::to_string(static_cast<long>(Percentile(criteria, 0.5))),
+  std::printf("| least | median | most |\n|---:|---:|---:|\n| %.0f | %.0f | %.0f |\n\n",
+              Percentile(criteria, 0), Percentile(criteria, 0.5), Percentile(criteria, 1));
+  targets.push_back({"at most 24000 instructions per criterion key (median)",
+                     std::to_string(static_cast<long>(Percentile(criteria, 0.5))),
                      Percentile(criteria, 0.5) <= kMostInstructionsPerCriterionKey});
 }
 
 // Start to the first page's last byte.
-double StartUpOnce(const std::string& path, const std::vector<std::string>& arguments, std::size_t bytes) {
+double StartUpOnce(const std::string& path, const std::vector<std::string>& arguments,
+                   std::size_t bytes) {
   const auto start = Clock::now();
   PtyTerminal terminal(path, arguments);
   WaitForBytes(terminal, bytes);
@@ -347,8 +371,8 @@ struct StartUps {
 
 // Medians of 20 starts of each, taken in turns so that the shared machine's
 // load falls on both alike.
-StartUps StartUpBeside(const std::string& program, const std::string& baseline, const std::string& page_file,
-                       const std::string& page) {
+StartUps StartUpBeside(const std::string& program, const std::string& baseline,
+                       const std::string& page_file, const std::string& page) {
   std::vector<double> program_times, baseline_times;
   for (int i = 0; i < 20; ++i) {
     program_times.push_back(StartUpOnce(program, {}, page.size()));
@@ -378,7 +402,7 @@ const std::string kF10 = "\x1b[21~";
 constexpr milliseconds kPasteTimeout{120000};
 
 struct PasteFigures {
-  long peak_rss_kb = -1;  // the most over the runs
+  long peak_rss_kb = -1;      // the most over the runs
   std::vector<double> cpu_s;  // to read all of it
   std::vector<double> f10_to_exit_us;
 };
@@ -399,7 +423,8 @@ PasteFigures Paste(const std::string& adq, const Recording& recording) {
       const long cpu_before = CpuNanoseconds(terminal.Pid());
       terminal.Send(paste, kPasteTimeout);
       terminal.WaitForInputRead(kPasteTimeout);
-      figures.cpu_s.push_back(static_cast<double>(CpuNanoseconds(terminal.Pid()) - cpu_before) / 1e9);
+      figures.cpu_s.push_back(static_cast<double>(CpuNanoseconds(terminal.Pid()) - cpu_before) /
+                              1e9);
       figures.peak_rss_kb = std::max(figures.peak_rss_kb, PeakRssKilobytes(terminal.Pid()));
       terminal.Send(kF10);
     } else {
@@ -421,7 +446,7 @@ struct BytesCase {
   const char* term;       // adq's TERM
   const char* peer_term;  // ncurses' TERM
   const char* peer_note;  // why ncurses has that one
-  bool erases_in_color;  // in the lower bound's model
+  bool erases_in_color;   // in the lower bound's model
   double most_of_bound;   // the whole run at most this times the lower bound
 };
 
@@ -431,7 +456,8 @@ constexpr BytesCase kBytesCases[] = {
     // colours unless told otherwise. Plain screen's entry has 8 colours, in
     // which ncurses can't draw the page; its 256-colour entry without bce
     // erases as GNU screen does.
-    {"screen", "screen-256color", "GNU screen's 256-colour entry, which erases in the default colours", false, 1.03},
+    {"screen", "screen-256color",
+     "GNU screen's 256-colour entry, which erases in the default colours", false, 1.03},
 };
 
 constexpr int kMostCallsPerCriterionKey = 4;
@@ -439,7 +465,8 @@ constexpr int kMostCallsPerCriterionKey = 4;
 // The screens that a criterion key brings: criteria 2 to 20.
 bool ComesFromACriterionKey(std::size_t step) { return step >= 3 && step <= 21; }
 
-std::string Count(const std::vector<ScreenCalls>& screens, std::size_t step, int ScreenCalls::*field) {
+std::string Count(const std::vector<ScreenCalls>& screens, std::size_t step,
+                  int ScreenCalls::*field) {
   return step < screens.size() ? std::to_string(screens[step].*field) : std::string("n/a");
 }
 
@@ -457,17 +484,20 @@ struct Totals {
 
 // The lower bound of each screen, from the terminal as adq's bytes before
 // it left it, checked by replaying the bound's bytes there.
-std::vector<adq::bench::Bound> Bounds(const Recording& recording, bool erases_in_color, bool& replayed) {
+std::vector<adq::bench::Bound> Bounds(const Recording& recording, bool erases_in_color,
+                                      bool& replayed) {
   std::vector<adq::bench::Bound> bounds;
   adq::bench::Replay shown;
   for (std::size_t step = 0; step < recording.screens.size(); ++step) {
     const std::size_t from = step ? recording.bytes_after[step - 1] : 0;
-    bounds.push_back(adq::bench::LowerBound(shown.Snapshot(), shown.State(), recording.screens[step], erases_in_color));
+    bounds.push_back(adq::bench::LowerBound(shown.Snapshot(), shown.State(),
+                                            recording.screens[step], erases_in_color));
     adq::bench::Replay check;
     check.Feed(recording.log.substr(0, from) + bounds.back().sent);
-    if (const std::string differences = LookDifferences(recording.screens[step], check.Snapshot()); !differences.empty()) {
-      std::fprintf(stderr, "the lower bound's bytes for the %s show another screen:\n%s", StepName(step).c_str(),
-                   differences.c_str());
+    if (const std::string differences = LookDifferences(recording.screens[step], check.Snapshot());
+        !differences.empty()) {
+      std::fprintf(stderr, "the lower bound's bytes for the %s show another screen:\n%s",
+                   StepName(step).c_str(), differences.c_str());
       replayed = false;
     }
     shown.Feed(recording.log.substr(from, recording.bytes_after[step] - from));
@@ -476,56 +506,71 @@ std::vector<adq::bench::Bound> Bounds(const Recording& recording, bool erases_in
 }
 
 Totals PrintScreens(const BytesCase& terminal, const Recording& recording, const Recording& peer,
-                    const std::vector<ScreenCalls>& calls, const std::vector<ScreenCalls>& peer_calls) {
-  std::printf("| screen | adq bytes | ncurses bytes | adq - ncurses | lower bound | adq / bound | adq writes | "
-              "ncurses writes | adq system calls |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                    const std::vector<ScreenCalls>& calls,
+                    const std::vector<ScreenCalls>& peer_calls) {
+  std::printf(
+      "| screen | adq bytes | ncurses bytes | adq - ncurses | lower bound | adq / bound | adq "
+      "writes | ncurses writes | adq system calls "
+      "|\n|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   Totals totals;
   totals.one_write_each = calls.size() == recording.screens.size();
-  const std::vector<adq::bench::Bound> bounds = Bounds(recording, terminal.erases_in_color, totals.bounds_replayed);
+  const std::vector<adq::bench::Bound> bounds =
+      Bounds(recording, terminal.erases_in_color, totals.bounds_replayed);
   for (std::size_t step = 0; step < recording.screens.size(); ++step) {
     const std::size_t bytes = BytesOf(recording, step), peer_bytes = BytesOf(peer, step);
-    const long excess = static_cast<long>(bytes) - static_cast<long>(peer_bytes), bound = bounds[step].bytes;
+    const long excess = static_cast<long>(bytes) - static_cast<long>(peer_bytes),
+               bound = bounds[step].bytes;
     totals.adq_bytes += bytes;
     totals.peer_bytes += peer_bytes;
     totals.bound_bytes += bound;
     totals.worst_excess = std::max(totals.worst_excess, excess);
     totals.one_write_each = totals.one_write_each && calls[step].terminal_writes == 1;
-    if (ComesFromACriterionKey(step) && step < calls.size() && calls[step].calls > totals.most_calls) {
+    if (ComesFromACriterionKey(step) && step < calls.size() &&
+        calls[step].calls > totals.most_calls) {
       totals.most_calls = calls[step].calls;
       totals.most_calls_step = step;
     }
-    std::printf("| %s | %zu | %zu | %+ld | %ld | %.3f | %s | %s | %s |\n", StepName(step).c_str(), bytes, peer_bytes,
-                excess, bound, bound ? static_cast<double>(bytes) / static_cast<double>(bound) : 0,
+    std::printf("| %s | %zu | %zu | %+ld | %ld | %.3f | %s | %s | %s |\n", StepName(step).c_str(),
+                bytes, peer_bytes, excess, bound,
+                bound ? static_cast<double>(bytes) / static_cast<double>(bound) : 0,
                 Count(calls, step, &ScreenCalls::terminal_writes).c_str(),
                 Count(peer_calls, step, &ScreenCalls::terminal_writes).c_str(),
                 Count(calls, step, &ScreenCalls::calls).c_str());
   }
-  std::printf("| whole run | %zu | %zu | %+ld | %ld | %.3f | | | |\n\n", totals.adq_bytes, totals.peer_bytes,
-              static_cast<long>(totals.adq_bytes) - static_cast<long>(totals.peer_bytes), totals.bound_bytes,
+  std::printf("| whole run | %zu | %zu | %+ld | %ld | %.3f | | | |\n\n", totals.adq_bytes,
+              totals.peer_bytes,
+              static_cast<long>(totals.adq_bytes) - static_cast<long>(totals.peer_bytes),
+              totals.bound_bytes,
               static_cast<double>(totals.adq_bytes) / static_cast<double>(totals.bound_bytes));
   return totals;
 }
 
-void AppendTargets(const BytesCase& terminal, const Totals& totals, const std::vector<ScreenCalls>& calls,
-                   std::vector<Target>& targets) {
+void AppendTargets(const BytesCase& terminal, const Totals& totals,
+                   const std::vector<ScreenCalls>& calls, std::vector<Target>& targets) {
   const std::string under = std::string(", TERM=") + terminal.term;
-  const double bound_ratio = static_cast<double>(totals.adq_bytes) / static_cast<double>(totals.bound_bytes);
+  const double bound_ratio =
+      static_cast<double>(totals.adq_bytes) / static_cast<double>(totals.bound_bytes);
   char what[80], figure[160];
-  std::snprintf(what, sizeof what, "whole run at most %.2fx the lower bound", terminal.most_of_bound);
-  std::snprintf(figure, sizeof figure, "%zu against %ld: %.3fx", totals.adq_bytes, totals.bound_bytes, bound_ratio);
+  std::snprintf(what, sizeof what, "whole run at most %.2fx the lower bound",
+                terminal.most_of_bound);
+  std::snprintf(figure, sizeof figure, "%zu against %ld: %.3fx", totals.adq_bytes,
+                totals.bound_bytes, bound_ratio);
   targets.push_back({what + under, figure, bound_ratio <= terminal.most_of_bound});
   targets.push_back({"each lower bound's bytes replayed show its screen" + under,
                      totals.bounds_replayed ? "every screen" : "not all", totals.bounds_replayed});
-  targets.push_back({"no screen more bytes than ncurses" + under, "worst " + std::to_string(totals.worst_excess),
-                     totals.worst_excess <= 0});
-  targets.push_back({"one write per screen" + under, totals.one_write_each ? "1 on every screen" : "more on some",
+  targets.push_back({"no screen more bytes than ncurses" + under,
+                     "worst " + std::to_string(totals.worst_excess), totals.worst_excess <= 0});
+  targets.push_back({"one write per screen" + under,
+                     totals.one_write_each ? "1 on every screen" : "more on some",
                      totals.one_write_each});
-  const std::string most_calls =
-      totals.most_calls == 0
-          ? "not counted"
-          : std::to_string(totals.most_calls) + " at most (" + CallNames(calls[totals.most_calls_step]) + ")";
-  targets.push_back({"at most " + std::to_string(kMostCallsPerCriterionKey) + " system calls per criterion key" + under,
-                     most_calls, totals.most_calls > 0 && totals.most_calls <= kMostCallsPerCriterionKey});
+  const std::string most_calls = totals.most_calls == 0
+                                     ? "not counted"
+                                     : std::to_string(totals.most_calls) + " at most (" +
+                                           CallNames(calls[totals.most_calls_step]) + ")";
+  targets.push_back({"at most " + std::to_string(kMostCallsPerCriterionKey) +
+                         " system calls per criterion key" + under,
+                     most_calls,
+                     totals.most_calls > 0 && totals.most_calls <= kMostCallsPerCriterionKey});
 }
 
 std::size_t TotalBytes(const Recording& recording) { return recording.bytes_after.back(); }
@@ -534,7 +579,8 @@ std::size_t TotalBytes(const Recording& recording) { return recording.bytes_afte
 // each checked to show adq's screens; nothing when one shows another.
 std::optional<Recording> StrongerPeer(const BytesCase& terminal, const Recording& adq) {
   std::optional<Recording> stronger;
-  for (const std::vector<std::string>& way : {std::vector<std::string>{}, std::vector<std::string>{"cells"}}) {
+  for (const std::vector<std::string>& way :
+       {std::vector<std::string>{}, std::vector<std::string>{"cells"}}) {
     Recording peer = Record(NCURSES_PEER, way, terminal.peer_term);
     for (std::size_t step = 0; step < 23; ++step) {
       const std::string differences = step < peer.screens.size() && step < adq.screens.size()
@@ -546,8 +592,8 @@ std::optional<Recording> StrongerPeer(const BytesCase& terminal, const Recording
         return std::nullopt;
       }
     }
-    std::printf("ncurses drawing %s: %zu bytes in all.\n", way.empty() ? "runs of cells" : "cell by cell",
-                TotalBytes(peer));
+    std::printf("ncurses drawing %s: %zu bytes in all.\n",
+                way.empty() ? "runs of cells" : "cell by cell", TotalBytes(peer));
     if (!stronger || TotalBytes(peer) < TotalBytes(*stronger)) stronger = std::move(peer);
   }
   std::printf("\n");
@@ -565,10 +611,12 @@ std::optional<Recording> WeighBytes(const BytesCase& terminal, std::vector<Targe
   if (!peer || recording.screens.size() < 23) return std::nullopt;
   const std::vector<ScreenCalls> calls = CallsPerScreen(adq, terminal.term);
   const std::vector<ScreenCalls> peer_calls = CallsPerScreen(NCURSES_PEER, terminal.peer_term);
-  std::printf("ncurses draws the same screens (TERM=%s: %s), checked cell for cell, in the way that sends fewer "
-              "bytes; adq - ncurses is adq's bytes less ncurses'. The lower bound is the least the model in "
-              "bench/README.md allows from the terminal as adq left it, its bytes replayed to the same screen.\n\n",
-              terminal.peer_term, terminal.peer_note);
+  std::printf(
+      "ncurses draws the same screens (TERM=%s: %s), checked cell for cell, in the way that sends "
+      "fewer bytes; adq - ncurses is adq's bytes less ncurses'. The lower bound is the least the "
+      "model in bench/README.md allows from the terminal as adq left it, its bytes replayed to the "
+      "same screen.\n\n",
+      terminal.peer_term, terminal.peer_note);
   const Totals totals = PrintScreens(terminal, recording, *peer, calls, peer_calls);
   AppendTargets(terminal, totals, calls, targets);
   return recording;
@@ -577,7 +625,8 @@ std::optional<Recording> WeighBytes(const BytesCase& terminal, std::vector<Targe
 void PrintTargets(const std::vector<Target>& targets) {
   std::printf("| target | this run | met |\n|---|---|---|\n");
   for (const Target& target : targets) {
-    std::printf("| %s | %s | %s |\n", target.what.c_str(), target.figure.c_str(), target.met ? "yes" : "no");
+    std::printf("| %s | %s | %s |\n", target.what.c_str(), target.figure.c_str(),
+                target.met ? "yes" : "no");
   }
   std::printf("\n");
 }
@@ -587,7 +636,8 @@ void PrintStartUp(const std::string& adq, const Recording& recording) {
   std::ofstream(page_file, std::ios::binary) << recording.first_page;
   std::printf("## Start to first full page (median of 20)\n\n");
   std::printf("| linked | adq | same bytes written at once | ratio |\n|---|---:|---:|---:|\n");
-  const auto start_up_row = [&](const char* linked, const std::string& program, const char* baseline) {
+  const auto start_up_row = [&](const char* linked, const std::string& program,
+                                const char* baseline) {
     const StartUps times = StartUpBeside(program, baseline, page_file, recording.first_page);
     std::printf("| %s | %.0f us | %.0f us | %.2f |\n", linked, times.program, times.baseline,
                 times.program / times.baseline);
@@ -615,18 +665,22 @@ void PrintIdle(const std::string& adq, const Recording& recording) {
   idle.Send(RunKeys()[21]);
   idle.WaitForExit();
   std::printf("## Idle and memory\n\n| | adq |\n|---|---:|\n");
-  std::printf("| CPU while waiting 2 s on criterion 5 | %.6f s |\n", static_cast<double>(cpu_after - cpu_before) / 1e9);
+  std::printf("| CPU while waiting 2 s on criterion 5 | %.6f s |\n",
+              static_cast<double>(cpu_after - cpu_before) / 1e9);
   std::printf("| peak resident memory (VmHWM) | %ld kB |\n\n", peak_rss);
 }
 
 void PrintPaste(const std::string& adq, const Recording& recording) {
   const PasteFigures paste = Paste(adq, recording);
-  std::printf("## A 16 MB paste on a criterion (%d runs)\n\n| | adq | target |\n|---|---:|---:|\n", kPasteRuns);
+  std::printf("## A 16 MB paste on a criterion (%d runs)\n\n| | adq | target |\n|---|---:|---:|\n",
+              kPasteRuns);
   std::printf("| CPU to read it all, median | %.2f s | |\n", Percentile(paste.cpu_s, 0.5));
-  std::printf("| peak resident memory (VmHWM), the most | %ld kB | < 4096 kB |\n", paste.peak_rss_kb);
+  std::printf("| peak resident memory (VmHWM), the most | %ld kB | < 4096 kB |\n",
+              paste.peak_rss_kb);
   std::printf("| F10 sent right after it to the end, median | %.0f us | |\n",
               Percentile(paste.f10_to_exit_us, 0.5));
-  std::printf("| the same, slowest | %.0f us | <= 100000 us |\n", Percentile(paste.f10_to_exit_us, 1.0));
+  std::printf("| the same, slowest | %.0f us | <= 100000 us |\n",
+              Percentile(paste.f10_to_exit_us, 1.0));
 }
 
 }  // namespace
@@ -646,9 +700,11 @@ int main(int argc, char** argv) {
     if (!recorded) recorded = std::move(weighed);
   }
   if (!targets.empty()) PrintTargets(targets);
-  const bool targets_met = std::all_of(targets.begin(), targets.end(), [](const Target& t) { return t.met; });
+  const bool targets_met =
+      std::all_of(targets.begin(), targets.end(), [](const Target& t) { return t.met; });
   std::fflush(stdout);
-  if (!targets_met) std::fprintf(stderr, "adq_bench: an exact target is missed (see the table of targets)\n");
+  if (!targets_met)
+    std::fprintf(stderr, "adq_bench: an exact target is missed (see the table of targets)\n");
   if (mode == "--bytes") return targets_met ? 0 : 1;
   if (!recorded) recorded = Record(adq, {}, "xterm-256color");
   if (mode != "--latency") PrintInstructions(adq, *recorded, measured);

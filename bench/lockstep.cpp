@@ -30,7 +30,8 @@ Lockstep::Lockstep(const std::string& path, const std::vector<std::string>& argu
     setenv("TERM", "xterm-256color", 1);
     unsetenv("COLORTERM");
     std::vector<char*> argv = {const_cast<char*>(path.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execv(path.c_str(), argv.data());
     _exit(127);

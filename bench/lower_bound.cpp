@@ -22,7 +22,9 @@ struct Pen {
 };
 
 // ESC [ n <final>, n left out where it is 1.
-std::string Csi(int n, char final_byte) { return "\x1b[" + (n == 1 ? "" : std::to_string(n)) + final_byte; }
+std::string Csi(int n, char final_byte) {
+  return "\x1b[" + (n == 1 ? "" : std::to_string(n)) + final_byte;
+}
 
 std::string Repeated(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
@@ -34,8 +36,10 @@ void KeepShortest(std::string& best, const Way& way) {
 // The shortest of the moves the model has from one place to another.
 std::string Move(int from_row, int from_column, int row, int column) {
   if (from_row == row && from_column == column) return "";
-  std::string best = "\x1b[" + (row == 1 ? "" : std::to_string(row)) + (column == 1 ? "" : ";" + std::to_string(column)) + "H";
-  std::vector<std::string> vertical = {Csi(row, 'd')}, horizontal = {Csi(column, 'G'), Csi(column, '`')};
+  std::string best = "\x1b[" + (row == 1 ? "" : std::to_string(row)) +
+                     (column == 1 ? "" : ";" + std::to_string(column)) + "H";
+  std::vector<std::string> vertical = {Csi(row, 'd')},
+                           horizontal = {Csi(column, 'G'), Csi(column, '`')};
   const int down = row - from_row, right = column - from_column;
   if (down == 0) vertical.emplace_back();
   if (down > 0) vertical.insert(vertical.end(), {Repeated('\n', down), Csi(down, 'B')});
@@ -88,13 +92,17 @@ struct Node {
 class Search {
  public:
   explicit Search(const std::vector<Pen>& pens) : pens_(pens), nodes_(Size()) {}
-  std::size_t Size() const { return static_cast<std::size_t>(kRows + 1) * (2 * kColumns + 1) * pens_.size(); }
+  std::size_t Size() const {
+    return static_cast<std::size_t>(kRows + 1) * (2 * kColumns + 1) * pens_.size();
+  }
   int Index(int row, int column, int cursor, std::size_t pen) const {
     const int slot = column <= kColumns ? column : kColumns + cursor;
-    return static_cast<int>((static_cast<std::size_t>(row) * (2 * kColumns + 1) + slot) * pens_.size() + pen);
+    return static_cast<int>(
+        (static_cast<std::size_t>(row) * (2 * kColumns + 1) + slot) * pens_.size() + pen);
   }
   void Relax(int from, int to, const std::string& sent) {
-    const long cost = (from < 0 ? 0 : nodes_[static_cast<std::size_t>(from)].cost) + static_cast<long>(sent.size());
+    const long cost = (from < 0 ? 0 : nodes_[static_cast<std::size_t>(from)].cost) +
+                      static_cast<long>(sent.size());
     Node& node = nodes_[static_cast<std::size_t>(to)];
     if (from >= 0 && nodes_[static_cast<std::size_t>(from)].cost >= kNever) return;
     if (cost < node.cost) node = {cost, from, sent};
@@ -120,9 +128,11 @@ bool LooksAlike(const e2e::ScreenCell& a, const e2e::ScreenCell& b) {
          (IsBlank(a) || (a.foreground == b.foreground && a.bold == b.bold));
 }
 
-Bound LowerBound(const e2e::ScreenSnapshot& before, const TerminalState& state, const e2e::ScreenSnapshot& after,
-                 bool erases_in_color) {
-  const auto changed = [&](int row, int column) { return !LooksAlike(after.At(row, column), before.At(row, column)); };
+Bound LowerBound(const e2e::ScreenSnapshot& before, const TerminalState& state,
+                 const e2e::ScreenSnapshot& after, bool erases_in_color) {
+  const auto changed = [&](int row, int column) {
+    return !LooksAlike(after.At(row, column), before.At(row, column));
+  };
   // The pens worth having: every colour a cell to be written needs, and the
   // one the terminal has.
   std::vector<int> foregrounds = {state.foreground}, backgrounds = {state.background};
@@ -152,7 +162,9 @@ Bound LowerBound(const e2e::ScreenSnapshot& before, const TerminalState& state, 
       if (changed(row, column)) first = column;
     }
     if (first == 0) continue;
-    const auto done = [&](int cursor, std::size_t pen) { return search.Index(row, 81, cursor, pen); };
+    const auto done = [&](int cursor, std::size_t pen) {
+      return search.Index(row, 81, cursor, pen);
+    };
     // In from any end of the row before, to any column up to its first change.
     for (std::size_t e = 0; e < ends.size(); ++e) {
       for (int column = 1; column <= first; ++column) {
@@ -165,8 +177,9 @@ Bound LowerBound(const e2e::ScreenSnapshot& before, const TerminalState& state, 
       for (std::size_t p = 0; p < pens.size(); ++p) {
         for (std::size_t q = 0; q < pens.size(); ++q) {
           // The terminal's default colours, or ones not known, are not set.
-          const bool settable = (pens[q].foreground >= 0 || pens[q].foreground == pens[p].foreground) &&
-                                (pens[q].background >= 0 || pens[q].background == pens[p].background);
+          const bool settable =
+              (pens[q].foreground >= 0 || pens[q].foreground == pens[p].foreground) &&
+              (pens[q].background >= 0 || pens[q].background == pens[p].background);
           if (p != q && settable) {
             search.Relax(search.Index(row, column, column, p), search.Index(row, column, column, q),
                          ColorChange(pens[p], pens[q]));
@@ -178,14 +191,17 @@ Bound LowerBound(const e2e::ScreenSnapshot& before, const TerminalState& state, 
         if (search.At(here).cost >= kNever) continue;
         // Written; after column 80 the cursor stays there (autowrap off).
         if (Fits(pens[p], cell)) {
-          search.Relax(here, column < kColumns ? search.Index(row, column + 1, column + 1, p) : done(kColumns, p),
-                       Utf8(cell.code_point));
+          search.Relax(
+              here,
+              column < kColumns ? search.Index(row, column + 1, column + 1, p) : done(kColumns, p),
+              Utf8(cell.code_point));
         }
         // Moved over unchanged cells to the next change or before it, or
         // done with the row where none is left.
         int to = column;
         while (to <= kColumns && !changed(row, to)) {
-          if (++to <= kColumns) search.Relax(here, search.Index(row, to, to, p), Move(row, column, row, to));
+          if (++to <= kColumns)
+            search.Relax(here, search.Index(row, to, to, p), Move(row, column, row, to));
         }
         if (to > kColumns) search.Relax(here, done(column, p), "");
         if (!erases_in_color) continue;
@@ -207,7 +223,8 @@ Bound LowerBound(const e2e::ScreenSnapshot& before, const TerminalState& state, 
           if (next > kColumns) {
             search.Relax(here, done(column, p), erase);
           } else {
-            search.Relax(here, search.Index(row, next, next, p), erase + Move(row, column, row, next));
+            search.Relax(here, search.Index(row, next, next, p),
+                         erase + Move(row, column, row, next));
           }
         }
       }
@@ -222,8 +239,9 @@ Bound LowerBound(const e2e::ScreenSnapshot& before, const TerminalState& state, 
   }
   Bound bound;
   if (ends.front() < 0) return bound;
-  const int best = *std::min_element(ends.begin(), ends.end(),
-                                     [&](int a, int b) { return search.At(a).cost < search.At(b).cost; });
+  const int best = *std::min_element(ends.begin(), ends.end(), [&](int a, int b) {
+    return search.At(a).cost < search.At(b).cost;
+  });
   bound.bytes = search.At(best).cost;
   bound.sent = search.Path(best);
   return bound;
@@ -236,7 +254,9 @@ Replay::Replay() : vterm_(vterm_new(kRows, kColumns)) {
 
 Replay::~Replay() { vterm_free(vterm_); }
 
-void Replay::Feed(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
+void Replay::Feed(const std::string& bytes) {
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
 
 e2e::ScreenSnapshot Replay::Snapshot() const {
   e2e::ScreenSnapshot snapshot{kRows, kColumns, {}};
@@ -256,7 +276,8 @@ TerminalState Replay::State() const {
     VTermValue value{};
     vterm_state_get_penattr(state, attribute, &value);
     for (int color = 0; color < 16; ++color) {
-      if (VTERM_COLOR_IS_INDEXED(&value.color) && value.color.indexed.idx == Entry(color)) return color;
+      if (VTERM_COLOR_IS_INDEXED(&value.color) && value.color.indexed.idx == Entry(color))
+        return color;
     }
     return -1;
   };

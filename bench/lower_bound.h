@@ -39,8 +39,8 @@ struct Bound {
   std::string sent;  // bytes of that length that show the screen
 };
 
-Bound LowerBound(const e2e::ScreenSnapshot& before, const TerminalState& state, const e2e::ScreenSnapshot& after,
-                 bool erases_in_color);
+Bound LowerBound(const e2e::ScreenSnapshot& before, const TerminalState& state,
+                 const e2e::ScreenSnapshot& after, bool erases_in_color);
 
 // Whether two cells look alike to a person: the same character on the same
 // background, and the same foreground where there is a character.

@@ -23,7 +23,9 @@
 namespace {
 
 // One pair for each PC foreground on each PC background.
-short PairOf(int foreground, int background) { return static_cast<short>(1 + (foreground & 15) + 16 * (background & 7)); }
+short PairOf(int foreground, int background) {
+  return static_cast<short>(1 + (foreground & 15) + 16 * (background & 7));
+}
 
 class NcursesConsole : public adq::Console {
  public:
@@ -38,7 +40,8 @@ class NcursesConsole : public adq::Console {
     start_color();
     for (int background = 0; background < 8; ++background) {
       for (int foreground = 0; foreground < 16; ++foreground) {
-        init_pair(PairOf(foreground, background), adq::kPalette256Entry[static_cast<std::size_t>(foreground)],
+        init_pair(PairOf(foreground, background),
+                  adq::kPalette256Entry[static_cast<std::size_t>(foreground)],
                   adq::kPalette256Entry[static_cast<std::size_t>(background)]);
       }
     }
@@ -49,12 +52,8 @@ class NcursesConsole : public adq::Console {
     erase();
     move(0, 0);
   }
-  void SetColor(int foreground, int background) override {
-    pair_ = PairOf(foreground, background);
-  }
-  void MoveCursor(int row, int column) override {
-    move(row - 1, column - 1);
-  }
+  void SetColor(int foreground, int background) override { pair_ = PairOf(foreground, background); }
+  void MoveCursor(int row, int column) override { move(row - 1, column - 1); }
   void PutText(std::string_view text) override {
     int row = 0, column = 0;
     getyx(stdscr, row, column);
@@ -64,7 +63,8 @@ class NcursesConsole : public adq::Console {
     int count = 0;
     for (const char c : text) {
       if (column + count >= adq::kScreenColumns) break;
-      const wchar_t wide[] = {static_cast<wchar_t>(adq::Cp437ToUnicode(static_cast<unsigned char>(c))), L'\0'};
+      const wchar_t wide[] = {
+          static_cast<wchar_t>(adq::Cp437ToUnicode(static_cast<unsigned char>(c))), L'\0'};
       setcchar(&cells[count++], wide, A_NORMAL, pair_, nullptr);
     }
     if (cell_by_cell_) {

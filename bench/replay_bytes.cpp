@@ -18,9 +18,11 @@ int main(int argc, char** argv) {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   std::string bytes;
   char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
   close(fd);
-  if (write(STDOUT_FILENO, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return 1;
+  if (write(STDOUT_FILENO, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    return 1;
   char c;
   const bool read_key = read(STDIN_FILENO, &c, 1) == 1;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);

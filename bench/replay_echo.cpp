@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   if (fd < 0) return 1;
   std::string file;
   char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) file.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    file.append(buffer, static_cast<std::size_t>(n));
   close(fd);
   std::vector<std::string> chunks;
   for (std::size_t at = 0; at + 4 <= file.size();) {
@@ -34,7 +35,9 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     char key[64];
     if (i > 0 && read(STDIN_FILENO, key, sizeof key) <= 0) break;
-    if (write(STDOUT_FILENO, chunks[i].data(), chunks[i].size()) != static_cast<ssize_t>(chunks[i].size())) break;
+    if (write(STDOUT_FILENO, chunks[i].data(), chunks[i].size()) !=
+        static_cast<ssize_t>(chunks[i].size()))
+      break;
   }
   tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
   return 0;

@@ -13,9 +13,21 @@ inline constexpr int kScreenColumns = 80;
 
 // The PC text palette, by number; background 0-7, foreground 0-15.
 enum PcColor : int {
-  kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
-  kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10,
-  kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14,
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kMagenta = 5,
+  kBrown = 6,
+  kLightGrey = 7,
+  kDarkGrey = 8,
+  kLightBlue = 9,
+  kLightGreen = 10,
+  kLightCyan = 11,
+  kLightRed = 12,
+  kLightMagenta = 13,
+  kYellow = 14,
   kBrightWhite = 15,
 };
 
@@ -31,16 +43,13 @@ inline constexpr unsigned char kScanShiftF10 = 93;
 inline constexpr unsigned char kScanCtrlF10 = 103;
 inline constexpr unsigned char kScanAltF10 = 113;
 
-inline Key ScanKey(unsigned char scan_code) {
-  return Key{'\0', static_cast<char>(scan_code)};
-}
+inline Key ScanKey(unsigned char scan_code) { return Key{'\0', static_cast<char>(scan_code)}; }
 
 // F10 alone or with Shift, Ctrl or Alt.
 inline bool IsAbortKey(std::string_view key) {
   if (key.size() != 2 || key[0] != '\0') return false;
   const auto code = static_cast<unsigned char>(key[1]);
-  return code == kScanF10 || code == kScanShiftF10 || code == kScanCtrlF10 ||
-         code == kScanAltF10;
+  return code == kScanF10 || code == kScanShiftF10 || code == kScanCtrlF10 || code == kScanAltF10;
 }
 
 class Console {

@@ -68,7 +68,8 @@ void ConsoleCore::RunAbort() {
 
 void ConsoleCore::ClearScreen() {
   BeginOperation(false);
-  const PageCell blank{' ', static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
+  const PageCell blank{' ', static_cast<std::uint8_t>(foreground_),
+                       static_cast<std::uint8_t>(background_)};
   page_.cells.fill(blank);
   cursor_row_ = 1;
   cursor_column_ = 1;
@@ -116,7 +117,8 @@ void ConsoleCore::PutText(std::string_view text) {
       }
       std::memcpy(to, eight, sizeof eight);
     }
-    for (; count > 0; --count) *to++ = {static_cast<unsigned char>(*from++), foreground, background};
+    for (; count > 0; --count)
+      *to++ = {static_cast<unsigned char>(*from++), foreground, background};
   }
   cursor_column_ = static_cast<int>(end);
 }

@@ -12,11 +12,34 @@ namespace adq {
 
 // The keys without a character that a PC keyboard reports by scan code.
 enum class PcKey : std::uint8_t {
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel, kBackTab,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kHome,
+  kUp,
+  kPgUp,
+  kLeft,
+  kRight,
+  kEnd,
+  kDown,
+  kPgDn,
+  kIns,
+  kDel,
+  kBackTab,
 };
 
-constexpr PcKey FunctionKey(int index) { return static_cast<PcKey>(static_cast<int>(PcKey::kF1) + index); }
+constexpr PcKey FunctionKey(int index) {
+  return static_cast<PcKey>(static_cast<int>(PcKey::kF1) + index);
+}
 
 // Modifier bits, as xterm numbers them (its modifier parameter minus one).
 enum PcModifiers : std::uint8_t { kPcNone = 0, kPcShift = 1, kPcAlt = 2, kPcCtrl = 4 };
@@ -27,14 +50,14 @@ struct PcScanCodes {
   unsigned char plain, shift, ctrl, alt;
 };
 inline constexpr PcScanCodes kPcScanCodes[] = {
-    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},    // F1 F2 F3
-    {62, 87, 97, 107},   {63, 88, 98, 108},   {64, 89, 99, 109},    // F4 F5 F6
-    {65, 90, 100, 110},  {66, 91, 101, 111},  {67, 92, 102, 112},   // F7 F8 F9
-    {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140}, // F10 F11 F12
-    {71, 0, 119, 151},   {72, 0, 141, 152},   {73, 0, 132, 153},    // Home Up PgUp
-    {75, 0, 115, 155},   {77, 0, 116, 157},   {79, 0, 117, 159},    // Left Right End
-    {80, 0, 145, 160},   {81, 0, 118, 161},   {82, 0, 146, 162},    // Down PgDn Ins
-    {83, 0, 147, 163},   {15, 0, 0, 0},                             // Del Shift+Tab
+    {59, 84, 94, 104},  {60, 85, 95, 105},    {61, 86, 96, 106},     // F1 F2 F3
+    {62, 87, 97, 107},  {63, 88, 98, 108},    {64, 89, 99, 109},     // F4 F5 F6
+    {65, 90, 100, 110}, {66, 91, 101, 111},   {67, 92, 102, 112},    // F7 F8 F9
+    {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},  // F10 F11 F12
+    {71, 0, 119, 151},  {72, 0, 141, 152},    {73, 0, 132, 153},     // Home Up PgUp
+    {75, 0, 115, 155},  {77, 0, 116, 157},    {79, 0, 117, 159},     // Left Right End
+    {80, 0, 145, 160},  {81, 0, 118, 161},    {82, 0, 146, 162},     // Down PgDn Ins
+    {83, 0, 147, 163},  {15, 0, 0, 0},                               // Del Shift+Tab
 };
 static_assert(std::size(kPcScanCodes) == static_cast<std::size_t>(PcKey::kBackTab) + 1);
 
@@ -49,7 +72,8 @@ constexpr unsigned char PcScanCode(PcKey key, std::uint8_t modifiers) {
 }
 
 static_assert(PcScanCode(PcKey::kF10, kPcNone) == 68 && PcScanCode(PcKey::kF10, kPcShift) == 93 &&
-              PcScanCode(PcKey::kF10, kPcCtrl | kPcShift) == 103 && PcScanCode(PcKey::kF10, kPcAlt) == 113);
+              PcScanCode(PcKey::kF10, kPcCtrl | kPcShift) == 103 &&
+              PcScanCode(PcKey::kF10, kPcAlt) == 113);
 
 // Alt and a letter (either case), a digit, '-' or '=': the PC's code for the
 // key's place, row by row. Alt and Escape, Backspace (either byte terminals
@@ -61,13 +85,17 @@ constexpr unsigned char AltScanCode(char key) {
     unsigned char first_code;
   };
   constexpr KeyRow kRows[] = {
-      {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"1234567890-=", 120},
+      {"QWERTYUIOP", 16},
+      {"ASDFGHJKL", 30},
+      {"ZXCVBNM", 44},
+      {"1234567890-=", 120},
   };
   struct ControlKey {
     char key;
     unsigned char code;
   };
-  constexpr ControlKey kControlKeys[] = {{'\x1b', 1}, {'\b', 14}, {'\x7f', 14}, {'\t', 165}, {'\r', 28}};
+  constexpr ControlKey kControlKeys[] = {
+      {'\x1b', 1}, {'\b', 14}, {'\x7f', 14}, {'\t', 165}, {'\r', 28}};
   const char upper = key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
   for (const KeyRow& row : kRows) {
     const std::size_t at = row.keys.find(upper);
@@ -79,8 +107,8 @@ constexpr unsigned char AltScanCode(char key) {
   return 0;
 }
 
-static_assert(AltScanCode('y') == 21 && AltScanCode('N') == 49 && AltScanCode('=') == 131 && AltScanCode('\t') == 165 &&
-              AltScanCode('\0') == 0 && AltScanCode(',') == 0);
+static_assert(AltScanCode('y') == 21 && AltScanCode('N') == 49 && AltScanCode('=') == 131 &&
+              AltScanCode('\t') == 165 && AltScanCode('\0') == 0 && AltScanCode(',') == 0);
 
 // The rules of Alt and of Shift+Tab that every keyboard shares, for a key
 // that makes `character` (0 when it makes none): Alt without Ctrl (both
@@ -98,8 +126,10 @@ constexpr int SharedRuleScanCode(char character, std::uint8_t modifiers) {
   return kNoSharedRule;
 }
 
-static_assert(SharedRuleScanCode('y', kPcAlt) == 21 && SharedRuleScanCode('y', kPcAlt | kPcCtrl) == kNoSharedRule &&
-              SharedRuleScanCode('\t', kPcAlt | kPcCtrl) == 165 && SharedRuleScanCode('\t', kPcShift) == 15 &&
-              SharedRuleScanCode(',', kPcAlt) == 0 && SharedRuleScanCode('y', kPcShift) == kNoSharedRule);
+static_assert(SharedRuleScanCode('y', kPcAlt) == 21 &&
+              SharedRuleScanCode('y', kPcAlt | kPcCtrl) == kNoSharedRule &&
+              SharedRuleScanCode('\t', kPcAlt | kPcCtrl) == 165 &&
+              SharedRuleScanCode('\t', kPcShift) == 15 && SharedRuleScanCode(',', kPcAlt) == 0 &&
+              SharedRuleScanCode('y', kPcShift) == kNoSharedRule);
 
 }  // namespace adq

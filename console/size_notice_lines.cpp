@@ -31,15 +31,17 @@ bool PageFits(int columns, int rows) {
 
 std::vector<std::string> SizeNoticeLines(std::string_view console_name, int columns, int rows) {
   const std::string paragraphs[] = {
-      "adq needs a " + std::string(console_name) + " of at least " + std::to_string(kScreenColumns) + "x" +
-          std::to_string(kScreenRows) + "; this one is " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
+      "adq needs a " + std::string(console_name) + " of at least " +
+          std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) + "; this one is " +
+          std::to_string(columns) + "x" + std::to_string(rows) + ".",
       "Make the window larger, or press F10 to end.",
   };
   // One column spare, so that no line ends in the last column.
   const int width = columns > 1 ? columns - 1 : 1;
   std::vector<std::string> lines;
   for (const std::string& paragraph : paragraphs) Wrap(paragraph, width, lines);
-  if (rows >= 1 && lines.size() > static_cast<std::size_t>(rows)) lines.resize(static_cast<std::size_t>(rows));
+  if (rows >= 1 && lines.size() > static_cast<std::size_t>(rows))
+    lines.resize(static_cast<std::size_t>(rows));
   return lines;
 }
 

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "console/terminal/key_decoder.h"
-#include "testing/key_decoder_probe.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/key_grammar.h"
+#include "testing/key_decoder_probe.h"
 
 namespace {
 
@@ -72,17 +72,21 @@ std::vector<Key> Decode(const Arrivals& in) {
     if (end == from) continue;
     const auto now = start + milliseconds(in.at_ms[from]);
     const std::size_t keys_before = keys.size();
-    if (const auto deadline = decoder.Deadline(); deadline && *deadline <= now) decoder.Expire(now, keys);
+    if (const auto deadline = decoder.Deadline(); deadline && *deadline <= now)
+      decoder.Expire(now, keys);
     decoder.Feed(std::string_view(in.bytes).substr(from, end - from), now, keys);
     // The terminal reads one byte fewer than it has room for keys.
     Check(keys.size() - keys_before <= end - from + 1, "more keys than bytes read, and one");
-    Check(adq::KeyDecoderProbe::PendingBytes(decoder) <= kMostPendingBytes, "too many bytes held back");
+    Check(adq::KeyDecoderProbe::PendingBytes(decoder) <= kMostPendingBytes,
+          "too many bytes held back");
     from = end;
   }
   const long last_ms = in.at_ms.empty() ? 0 : in.at_ms.back();
   decoder.Expire(start + milliseconds(last_ms + 1000), keys);
-  Check(adq::KeyDecoderProbe::PendingBytes(decoder) == 0 && !decoder.Deadline(), "bytes left pending after every deadline");
-  for (const Key& key : keys) Check(key.size() == 1 || (key.size() == 2 && key[0] == '\0'), "malformed key");
+  Check(adq::KeyDecoderProbe::PendingBytes(decoder) == 0 && !decoder.Deadline(),
+        "bytes left pending after every deadline");
+  for (const Key& key : keys)
+    Check(key.size() == 1 || (key.size() == 2 && key[0] == '\0'), "malformed key");
   return keys;
 }
 
@@ -94,7 +98,8 @@ void CheckAgainstGrammar(const Arrivals& in) {
   whole.Read(in.bytes, 0);
   for (const char c : in.bytes) bytewise.Read(std::string_view(&c, 1), 0);
   const std::vector<Key> expected = adq::fuzz::AnswersAndF10s(in.bytes, whole.at_ms);
-  Check(adq::fuzz::AnswersAndF10sAmong(Decode(whole)) == expected, "answers or F10s differ from the grammar's (whole)");
+  Check(adq::fuzz::AnswersAndF10sAmong(Decode(whole)) == expected,
+        "answers or F10s differ from the grammar's (whole)");
   Check(adq::fuzz::AnswersAndF10sAmong(Decode(bytewise)) == expected,
         "answers or F10s differ from the grammar's (a byte per read)");
 }
@@ -126,9 +131,9 @@ std::string Parameters(Reader& r, int count) {
 
 // F10 in the forms terminals send, and their near misses.
 std::string F10Form(Reader& r) {
-  static constexpr std::string_view kForms[] = {"[21~", "[34~",  "[21$", "[21^", "[21@", "[34^", "[V",   "[h",
-                                                "[t",   "[_",    "[34$", "[34@", "[21;", "[34;", "[021~", "O21~",
-                                                "OY",   "[233z", "[233;", "O1;5Y", "[Y",  "[1;2Y"};
+  static constexpr std::string_view kForms[] = {
+      "[21~", "[34~", "[21$", "[21^",  "[21@", "[34^", "[V",    "[h",    "[t",    "[_", "[34$",
+      "[34@", "[21;", "[34;", "[021~", "O21~", "OY",   "[233z", "[233;", "O1;5Y", "[Y", "[1;2Y"};
   std::string s = r.Next() % 4 == 0 ? "\x1b\x1b" : "\x1b";
   const std::string_view form = kForms[r.Next() % std::size(kForms)];
   s += form;
@@ -141,10 +146,14 @@ std::string F10Form(Reader& r) {
 // not leak.
 char TextByte(Reader& r) {
   switch (r.Next() % 4) {
-    case 0: return r.Pick("YyNn\r");
-    case 1: return r.Byte(0x20, 0x7e);
-    case 2: return r.Byte(0x80, 0xff);
-    default: return r.Byte(0x00, 0x1f);
+    case 0:
+      return r.Pick("YyNn\r");
+    case 1:
+      return r.Byte(0x20, 0x7e);
+    case 2:
+      return r.Byte(0x80, 0xff);
+    default:
+      return r.Byte(0x00, 0x1f);
   }
 }
 
@@ -157,7 +166,9 @@ std::string Utf8Value(int value) {
 
 // A mouse report in one of the encodings terminals send, at times cut short.
 std::string MouseReport(Reader& r) {
-  const auto value = [&r] { return r.Next() % 2 ? static_cast<int>(r.Pick("YyNn")) : r.Range(0x20, 0xff); };
+  const auto value = [&r] {
+    return r.Next() % 2 ? static_cast<int>(r.Pick("YyNn")) : r.Range(0x20, 0xff);
+  };
   std::string s = "\x1b[";
   switch (r.Next() % 4) {
     case 0:  // X10 and normal tracking: three bytes
@@ -166,10 +177,12 @@ std::string MouseReport(Reader& r) {
       break;
     case 1:  // UTF-8 (1005)
       s += 'M';
-      for (int i = 0; i < 3; ++i) s += Utf8Value(r.Next() % 2 ? value() : 32 + (r.Next() << 8 | r.Next()) % 2016);
+      for (int i = 0; i < 3; ++i)
+        s += Utf8Value(r.Next() % 2 ? value() : 32 + (r.Next() << 8 | r.Next()) % 2016);
       break;
     case 2:  // urxvt (1015)
-      s += std::to_string(value()) + ";" + std::to_string(r.Range(1, 300)) + ";" + std::to_string(r.Range(1, 300)) + "M";
+      s += std::to_string(value()) + ";" + std::to_string(r.Range(1, 300)) + ";" +
+           std::to_string(r.Range(1, 300)) + "M";
       break;
     default:  // SGR (1006)
       s += "<" + std::to_string(r.Range(0, 127)) + ";" + std::to_string(r.Range(1, 300)) + ";" +
@@ -190,19 +203,26 @@ std::string String(Reader& r) {
     if (c != '\x1b') s += c;
   }
   switch (r.Next() % 4) {
-    case 0: s += "\x1b\\"; break;
-    case 1: s += '\a'; break;
-    case 2: s += F10Form(r); break;
-    default: break;  // unterminated; the gap after it decides
+    case 0:
+      s += "\x1b\\";
+      break;
+    case 1:
+      s += '\a';
+      break;
+    case 2:
+      s += F10Form(r);
+      break;
+    default:
+      break;  // unterminated; the gap after it decides
   }
   return s;
 }
 
 // Replies terminals send to queries: no keys.
 std::string Report(Reader& r) {
-  static constexpr std::string_view kReports[] = {"\x1b[?2004;2$y", "\x1b[4;1$y", "\x1b[12;40R", "\x1b[?64;1;2c",
-                                                  "\x1b[>41;388;0c", "\x1b[I",     "\x1b[O",     "\x1b[8;25;80t",
-                                                  "\x1b[21$y",      "\x1b[?1;2$"};
+  static constexpr std::string_view kReports[] = {
+      "\x1b[?2004;2$y", "\x1b[4;1$y", "\x1b[12;40R",   "\x1b[?64;1;2c", "\x1b[>41;388;0c",
+      "\x1b[I",         "\x1b[O",     "\x1b[8;25;80t", "\x1b[21$y",     "\x1b[?1;2$"};
   return std::string(kReports[r.Next() % std::size(kReports)]);
 }
 
@@ -252,18 +272,42 @@ Arrivals StructuredInput(const std::uint8_t* data, std::size_t size) {
   while (r.More()) {
     std::string piece;
     switch (r.Next() % 12) {
-      case 0: piece = std::string(1, r.Pick(kAnswers)); break;
-      case 1: piece = std::string(1, r.Byte(0x00, 0x7f)); break;
-      case 2: piece = F10Form(r); break;
-      case 3: piece = Sequence(r, 8); break;
-      case 4: piece = OverLong(r); break;
-      case 5: piece = Unfinished(r); break;
-      case 6: piece = "\x1b"; break;  // a lone Escape; the gap after it decides
-      case 7: piece = std::string("\x1b") + r.Byte(0x20, 0x7e); break;
-      case 8: piece = MouseReport(r); break;
-      case 9: piece = String(r); break;
-      case 10: piece = Report(r); break;
-      default: piece = Utf8(r); break;
+      case 0:
+        piece = std::string(1, r.Pick(kAnswers));
+        break;
+      case 1:
+        piece = std::string(1, r.Byte(0x00, 0x7f));
+        break;
+      case 2:
+        piece = F10Form(r);
+        break;
+      case 3:
+        piece = Sequence(r, 8);
+        break;
+      case 4:
+        piece = OverLong(r);
+        break;
+      case 5:
+        piece = Unfinished(r);
+        break;
+      case 6:
+        piece = "\x1b";
+        break;  // a lone Escape; the gap after it decides
+      case 7:
+        piece = std::string("\x1b") + r.Byte(0x20, 0x7e);
+        break;
+      case 8:
+        piece = MouseReport(r);
+        break;
+      case 9:
+        piece = String(r);
+        break;
+      case 10:
+        piece = Report(r);
+        break;
+      default:
+        piece = Utf8(r);
+        break;
     }
     // The piece arrives in reads split anywhere, a few ms apart at most.
     for (std::size_t at = 0; at < piece.size();) {
@@ -283,6 +327,7 @@ Arrivals StructuredInput(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  CheckAgainstGrammar(data[0] & 1 ? StructuredInput(data + 1, size - 1) : RawInput(data + 1, size - 1));
+  CheckAgainstGrammar(data[0] & 1 ? StructuredInput(data + 1, size - 1)
+                                  : RawInput(data + 1, size - 1));
   return 0;
 }

@@ -9,7 +9,7 @@ using Byte = unsigned char;
 
 constexpr Byte kEsc = 0x1b;
 constexpr Byte kBel = 0x07;
-constexpr long kSettleMs = 50;   // a pending token settles after this gap
+constexpr long kSettleMs = 50;         // a pending token settles after this gap
 constexpr std::size_t kMostHeld = 32;  // a sequence longer before its final byte is no key
 
 bool IsAnswer(Byte b) { return b == 'Y' || b == 'y' || b == 'N' || b == 'n' || b == '\r'; }
@@ -87,7 +87,8 @@ Key F10Key(int modifiers) {
 
 class Reader {
  public:
-  Reader(std::string_view bytes, const std::vector<long>& arrival_ms) : bytes_(bytes), at_ms_(arrival_ms) {}
+  Reader(std::string_view bytes, const std::vector<long>& arrival_ms)
+      : bytes_(bytes), at_ms_(arrival_ms) {}
 
   std::vector<Key> Read() {
     while (i_ < bytes_.size()) Token();
@@ -97,7 +98,9 @@ class Reader {
  private:
   // Whether byte `j` can still belong to the token before it: there, and not
   // after a gap that settled the token.
-  bool Continues(std::size_t j) const { return j < bytes_.size() && at_ms_[j] - at_ms_[j - 1] < kSettleMs; }
+  bool Continues(std::size_t j) const {
+    return j < bytes_.size() && at_ms_[j] - at_ms_[j - 1] < kSettleMs;
+  }
   Byte At(std::size_t j) const { return static_cast<Byte>(bytes_[j]); }
 
   void Token() {
@@ -110,7 +113,8 @@ class Reader {
     }
     // A UTF-8 character: its continuation bytes, as many as come; the byte
     // that cuts it short starts the next token.
-    for (int left = Continuations(b); left > 0 && Continues(i_) && IsContinuation(At(i_)); --left) ++i_;
+    for (int left = Continuations(b); left > 0 && Continues(i_) && IsContinuation(At(i_)); --left)
+      ++i_;
   }
 
   void Escape() {
@@ -147,7 +151,8 @@ class Reader {
         const std::size_t held = i_ - start;
         ++i_;
         if (held > kMostHeld) return;
-        const auto modifiers = intro == '[' ? CsiF10Modifiers(parameters, c) : Ss3F10Modifiers(parameters, c);
+        const auto modifiers =
+            intro == '[' ? CsiF10Modifiers(parameters, c) : Ss3F10Modifiers(parameters, c);
         if (modifiers) keys_.push_back(F10Key(*modifiers | (alt ? kAlt : 0)));
         return;
       }
@@ -203,7 +208,8 @@ std::vector<Key> AnswersAndF10s(std::string_view bytes, const std::vector<long>&
 std::vector<Key> AnswersAndF10sAmong(const std::vector<Key>& keys) {
   std::vector<Key> counted;
   for (const Key& key : keys) {
-    if ((key.size() == 1 && IsAnswer(static_cast<Byte>(key[0]))) || IsAbortKey(key)) counted.push_back(key);
+    if ((key.size() == 1 && IsAnswer(static_cast<Byte>(key[0]))) || IsAbortKey(key))
+      counted.push_back(key);
   }
   return counted;
 }

@@ -56,7 +56,8 @@ class Emulator {
         const char32_t character = adq::Cp437ToUnicode(want.character);
         Check(shown.code_point == character, "character differs", row, column);
         Check(shown.background == want.background, "background differs", row, column);
-        Check(character == U' ' || shown.foreground == want.foreground, "foreground differs", row, column);
+        Check(character == U' ' || shown.foreground == want.foreground, "foreground differs", row,
+              column);
         Check(!shown.reverse, "reverse video", row, column);
       }
     }
@@ -74,7 +75,8 @@ class Emulator {
 
 // Characters the program writes most, and now and then any byte.
 unsigned char Character(Reader& r) {
-  static constexpr unsigned char kCommon[] = {' ', ' ', 'a', 'Y', '"', 201, 187, 200, 188, 205, 186};
+  static constexpr unsigned char kCommon[] = {' ', ' ', 'a', 'Y', '"', 201,
+                                              187, 200, 188, 205, 186};
   const std::uint8_t pick = r.Next();
   return pick < 200 ? kCommon[pick % sizeof kCommon] : static_cast<unsigned char>(r.Next());
 }
@@ -82,7 +84,8 @@ unsigned char Character(Reader& r) {
 PageCell Cell(Reader& r) {
   const unsigned char character = Character(r);
   const std::uint8_t colors = r.Next();
-  return {character, static_cast<std::uint8_t>(colors & 15), static_cast<std::uint8_t>((colors >> 4) & 7)};
+  return {character, static_cast<std::uint8_t>(colors & 15),
+          static_cast<std::uint8_t>((colors >> 4) & 7)};
 }
 
 }  // namespace
@@ -94,9 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t setup = r.Next();
   const std::uint8_t terminal = setup % 4;
   constexpr adq::ColorForm kForms[] = {adq::ColorForm::kAnsi16, adq::ColorForm::kPalette256,
-                                        adq::ColorForm::kDirect24};
-  const adq::RendererSettings settings{kForms[(setup / 4) % 3],
-                                       (setup / 12) % 2 == 0 ? adq::EraseMode::kSpaces : adq::EraseMode::kErase};
+                                       adq::ColorForm::kDirect24};
+  const adq::RendererSettings settings{kForms[(setup / 4) % 3], (setup / 12) % 2 == 0
+                                                                    ? adq::EraseMode::kSpaces
+                                                                    : adq::EraseMode::kErase};
   const int columns = terminal % 2 == 0 ? 80 : 81;
   Emulator emulator(columns);
   ScreenRenderer renderer(terminal < 2 ? columns : 0, settings);

@@ -3,8 +3,8 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "questionnaire/screens/composed_text.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/screens/composed_text.h"
 #include "questionnaire/screens/screens.h"
 
 namespace adq {

@@ -1,5 +1,4 @@
 #include "testing/child_start.h"
-#include "testing/system_calls.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +14,8 @@
 #include <string_view>
 #include <utility>
 
+#include "testing/system_calls.h"
+
 extern char** environ;
 
 namespace adq::e2e {
@@ -25,12 +26,14 @@ namespace {
 // the terminal here takes is libvterm's, not ours), plus the extras.
 std::vector<std::string> ChildEnvironment(const PtyOptions& options) {
   std::vector<std::string> dropped = {"TERM", "COLUMNS", "LINES", "COLORTERM"};
-  for (const std::string& entry : options.environment) dropped.push_back(entry.substr(0, entry.find('=')));
+  for (const std::string& entry : options.environment)
+    dropped.push_back(entry.substr(0, entry.find('=')));
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     const std::string_view name = text.substr(0, text.find('='));
-    if (std::find(dropped.begin(), dropped.end(), name) == dropped.end()) environment.emplace_back(text);
+    if (std::find(dropped.begin(), dropped.end(), name) == dropped.end())
+      environment.emplace_back(text);
   }
   if (!options.term.empty()) environment.push_back("TERM=" + options.term);
   environment.insert(environment.end(), options.environment.begin(), options.environment.end());
@@ -86,12 +89,13 @@ struct ChildStreams {
 
 // In the child, between fork and execve: only async-signal-safe calls. An
 // exec that fails writes its errno to `status_fd`.
-[[noreturn]] void RunChild(const char* slave_name, const ChildStreams& streams, bool core_dumps, char* const argv[],
-                           char* const envp[], int status_fd) {
+[[noreturn]] void RunChild(const char* slave_name, const ChildStreams& streams, bool core_dumps,
+                           char* const argv[], char* const envp[], int status_fd) {
   setsid();
   const int slave = open(slave_name, O_RDWR);
   if (slave >= 0) ioctl(slave, TIOCSCTTY, 0);
-  for (int fd = 0; fd < 3; ++fd) dup2(streams.kinds[fd] == Stream::kTerminal ? slave : streams.SourceFor(fd), fd);
+  for (int fd = 0; fd < 3; ++fd)
+    dup2(streams.kinds[fd] == Stream::kTerminal ? slave : streams.SourceFor(fd), fd);
   if (slave > 2) close(slave);
   // A clean start whatever the test runner ignores or blocks.
   struct sigaction default_action {};
@@ -127,7 +131,8 @@ StartedChild StartChild(const std::string& slave_name, const std::string& path,
   StartedChild child;
   child.pid = fork();
   if (child.pid == 0) {
-    RunChild(slave_name.c_str(), streams, options.core_dumps, argv.data(), envp.data(), exec_status[1]);
+    RunChild(slave_name.c_str(), streams, options.core_dumps, argv.data(), envp.data(),
+             exec_status[1]);
   }
   const int fork_error = errno;
   CloseFd(exec_status[1]);

@@ -30,7 +30,9 @@ void MemoryConsole::End() {
   throw ProgramEnded{0};
 }
 
-void MemoryConsole::TypeAfter(long operations, const Key& key) { typed_.push_back({operations, key}); }
+void MemoryConsole::TypeAfter(long operations, const Key& key) {
+  typed_.push_back({operations, key});
+}
 
 int MemoryConsole::Run(const std::function<void()>& program) {
   try {
@@ -52,7 +54,8 @@ std::string MemoryConsole::RowText(int row) const {
 std::string MemoryConsole::Dump() const {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "screen (cursor at row " + std::to_string(CursorRow()) + ", column " +
-                    std::to_string(CursorColumn()) + (CursorVisible() ? ", shown):\n" : ", hidden):\n");
+                    std::to_string(CursorColumn()) +
+                    (CursorVisible() ? ", shown):\n" : ", hidden):\n");
   for (int row = 1; row <= kScreenRows; ++row) {
     char number[8];
     std::snprintf(number, sizeof number, "%2d |", row);
@@ -67,9 +70,11 @@ std::string MemoryConsole::Dump() const {
     char number[8];
     std::snprintf(number, sizeof number, "%2d |", row);
     out += number;
-    for (int column = 1; column <= kScreenColumns; ++column) out += kHex[At(row, column).foreground & 15];
+    for (int column = 1; column <= kScreenColumns; ++column)
+      out += kHex[At(row, column).foreground & 15];
     out += "| |";
-    for (int column = 1; column <= kScreenColumns; ++column) out += kHex[At(row, column).background & 15];
+    for (int column = 1; column <= kScreenColumns; ++column)
+      out += kHex[At(row, column).background & 15];
     out += "|\n";
   }
   return out;

@@ -1,5 +1,4 @@
 #include "testing/pty_child.h"
-#include "testing/system_calls.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +16,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "testing/system_calls.h"
+
 namespace adq::e2e {
 namespace {
 
@@ -27,11 +28,13 @@ void SetNonBlocking(int fd) {
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const ChildExit& exit) {
-  if (exit.by_signal) return out << "killed by signal " << exit.value << " (" << strsignal(exit.value) << ")";
+  if (exit.by_signal)
+    return out << "killed by signal " << exit.value << " (" << strsignal(exit.value) << ")";
   return out << "exit status " << exit.value;
 }
 
-PtyChild::PtyChild(const std::string& path, const std::vector<std::string>& arguments, const PtyOptions& options) {
+PtyChild::PtyChild(const std::string& path, const std::vector<std::string>& arguments,
+                   const PtyOptions& options) {
   try {
     OpenTerminal(options);
     Start(path, arguments, options);

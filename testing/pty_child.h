@@ -33,7 +33,8 @@ class PtyChild {
   using Milliseconds = std::chrono::milliseconds;
 
   // Starts `path` with `arguments` (not counting argv[0], which is `path`).
-  PtyChild(const std::string& path, const std::vector<std::string>& arguments, const PtyOptions& options);
+  PtyChild(const std::string& path, const std::vector<std::string>& arguments,
+           const PtyOptions& options);
   // Kills the child if it still runs.
   ~PtyChild();
   PtyChild(const PtyChild&) = delete;
@@ -95,7 +96,8 @@ class PtyChild {
   };
 
   void OpenTerminal(const PtyOptions& options);
-  void Start(const std::string& path, const std::vector<std::string>& arguments, const PtyOptions& options);
+  void Start(const std::string& path, const std::vector<std::string>& arguments,
+             const PtyOptions& options);
   void ReadPipe(Pipe& pipe);
   void FlowOnChildSide(int action);
   void CloseAll();

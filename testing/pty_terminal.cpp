@@ -10,14 +10,16 @@ namespace adq::e2e {
 namespace {
 
 PtyTerminal::Milliseconds Remaining(PtyTerminal::Clock::time_point deadline) {
-  return std::chrono::duration_cast<PtyTerminal::Milliseconds>(deadline - PtyTerminal::Clock::now());
+  return std::chrono::duration_cast<PtyTerminal::Milliseconds>(deadline -
+                                                               PtyTerminal::Clock::now());
 }
 
 }  // namespace
 
 PtyTerminal::PtyTerminal(const std::string& path, const std::vector<std::string>& arguments,
                          const PtyOptions& options)
-    : screen_(options.rows, options.columns, [this](std::string_view reply) { child_.TypeAll(reply); }),
+    : screen_(options.rows, options.columns,
+              [this](std::string_view reply) { child_.TypeAll(reply); }),
       child_(path, arguments, options) {}
 
 void PtyTerminal::ReadAll() {
@@ -37,7 +39,9 @@ bool PtyTerminal::WaitForActivity(Milliseconds wait) {
 }
 
 bool PtyTerminal::Pump(Milliseconds wait) {
-  const auto received = [this] { return log_.size() + CapturedOutput().size() + CapturedError().size(); };
+  const auto received = [this] {
+    return log_.size() + CapturedOutput().size() + CapturedError().size();
+  };
   const std::size_t before = received();
   const Clock::time_point deadline = Clock::now() + wait;
   ReadAll();

@@ -27,7 +27,8 @@ class PtyTerminal {
   static constexpr Milliseconds kDefaultTimeout{10000};
 
   // Starts `path` with `arguments` (not counting argv[0], which is `path`).
-  PtyTerminal(const std::string& path, const std::vector<std::string>& arguments, const PtyOptions& options = {});
+  PtyTerminal(const std::string& path, const std::vector<std::string>& arguments,
+              const PtyOptions& options = {});
 
   pid_t Pid() const { return child_.Pid(); }
 
@@ -72,7 +73,9 @@ class PtyTerminal {
   }
   ScreenSnapshot Snapshot() const { return screen_.Snapshot(); }
   std::string RowText(int row) const { return screen_.RowText(row); }
-  std::string TextAt(int row, int column, int length) const { return screen_.TextAt(row, column, length); }
+  std::string TextAt(int row, int column, int length) const {
+    return screen_.TextAt(row, column, length);
+  }
   std::string ScreenText() const { return screen_.ScreenText(); }
   Cursor CursorState() const { return screen_.CursorState(); }
   ScreenCell Pen() const { return screen_.Pen(); }

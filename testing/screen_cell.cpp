@@ -27,7 +27,8 @@ int ColorNumber(const VTermColor& color, bool is_default) {
       return pc;
     }
   }
-  if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16) return PcColorFromAnsi(color.indexed.idx);
+  if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16)
+    return PcColorFromAnsi(color.indexed.idx);
   return kOtherColor;
 }
 
@@ -56,7 +57,8 @@ int Cp437FromUnicode(char32_t code_point) {
   static const std::unordered_map<char32_t, int> reverse = [] {
     std::unordered_map<char32_t, int> map;
     // Byte 0 shows as a blank too; a blank reads back as 32.
-    for (int byte = 1; byte < 256; ++byte) map.emplace(Cp437ToUnicode(static_cast<unsigned char>(byte)), byte);
+    for (int byte = 1; byte < 256; ++byte)
+      map.emplace(Cp437ToUnicode(static_cast<unsigned char>(byte)), byte);
     return map;
   }();
   const auto it = reverse.find(code_point);
@@ -64,15 +66,17 @@ int Cp437FromUnicode(char32_t code_point) {
 }
 
 std::ostream& operator<<(std::ostream& out, const ScreenCell& cell) {
-  out << "U+" << std::hex << static_cast<unsigned>(cell.code_point) << std::dec << " '" << Utf8(cell.code_point)
-      << "' (cp437 " << cell.cp437 << ") " << cell.foreground << " on " << cell.background;
+  out << "U+" << std::hex << static_cast<unsigned>(cell.code_point) << std::dec << " '"
+      << Utf8(cell.code_point) << "' (cp437 " << cell.cp437 << ") " << cell.foreground << " on "
+      << cell.background;
   if (cell.bold) out << " bold";
   if (cell.reverse) out << " reverse";
   return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const Cursor& cursor) {
-  return out << "row " << cursor.row << ", column " << cursor.column << (cursor.visible ? ", shown" : ", hidden");
+  return out << "row " << cursor.row << ", column " << cursor.column
+             << (cursor.visible ? ", shown" : ", hidden");
 }
 
 ScreenCell ReadCell(VTermScreen* screen, int row, int column) {
@@ -115,7 +119,8 @@ std::pair<TerminalColor, TerminalColor> ReadColors(VTermScreen* screen, int row,
     read.blue = color.rgb.blue;
     return read;
   };
-  return {read(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)), read(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))};
+  return {read(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)),
+          read(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))};
 }
 
 ScreenCell ReadPen(VTermState* state) {

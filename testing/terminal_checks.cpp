@@ -16,8 +16,8 @@ std::string SnapshotDifferences(const ScreenSnapshot& a, const ScreenSnapshot& b
     for (int column = 1; column <= a.columns; ++column) {
       if (a.At(row, column) == b.At(row, column)) continue;
       if (differing++ < most) {
-        out << "row " << row << ", column " << column << ": " << a.At(row, column) << " vs " << b.At(row, column)
-            << "\n";
+        out << "row " << row << ", column " << column << ": " << a.At(row, column) << " vs "
+            << b.At(row, column) << "\n";
       }
     }
   }
@@ -40,7 +40,8 @@ std::string TermiosDifferences(const termios& a, const termios& b) {
   if (a.c_line != b.c_line) out << "c_line " << +a.c_line << " vs " << +b.c_line << "\n";
   for (int i = 0; i < NCCS; ++i) {
     if (a.c_cc[i] == b.c_cc[i]) continue;
-    out << "c_cc[" << std::dec << i << std::hex << "] 0x" << +a.c_cc[i] << " vs 0x" << +b.c_cc[i] << "\n";
+    out << "c_cc[" << std::dec << i << std::hex << "] 0x" << +a.c_cc[i] << " vs 0x" << +b.c_cc[i]
+        << "\n";
   }
   if (cfgetispeed(&a) != cfgetispeed(&b)) out << "input speed differs\n";
   if (cfgetospeed(&a) != cfgetospeed(&b)) out << "output speed differs\n";

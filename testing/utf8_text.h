@@ -9,6 +9,8 @@
 namespace adq {
 
 inline void AppendUtf8(std::string& out, char32_t c) { out += EncodeUtf8(c).View(); }
-inline std::string Cp437ToUtf8(unsigned char c) { return std::string(EncodeUtf8(Cp437ToUnicode(c)).View()); }
+inline std::string Cp437ToUtf8(unsigned char c) {
+  return std::string(EncodeUtf8(Cp437ToUnicode(c)).View());
+}
 
 }  // namespace adq

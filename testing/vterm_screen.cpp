@@ -24,7 +24,8 @@ struct VTermCallbacks {
     static_cast<VtermScreen*>(user)->reply_(std::string_view(bytes, length));
   }
   static int TermProp(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<VtermScreen*>(user)->cursor_visible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORVISIBLE)
+      static_cast<VtermScreen*>(user)->cursor_visible_ = value->boolean != 0;
     return 1;
   }
 };
@@ -122,7 +123,8 @@ std::string VtermScreen::Dump() const {
   const auto colors = [&](int ScreenCell::*field) {
     return [this, field](int row) {
       std::string digits;
-      for (int column = 1; column <= columns_; ++column) digits += ColorDigit(Cell(row, column).*field);
+      for (int column = 1; column <= columns_; ++column)
+        digits += ColorDigit(Cell(row, column).*field);
       return digits;
     };
   };

@@ -38,7 +38,6 @@ static_assert(sizeof(ReflowBlock) == 6 && offsetof(ReflowBlock, piece_count) == 
 
 }  // namespace
 
-
 BrowserConsole::BrowserConsole() { runs_.reserve(kScreenColumns); }
 
 void BrowserConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
@@ -58,12 +57,13 @@ void BrowserConsole::ShowRows(int cursor_row, int cursor_column) {
   for (int row = 1; row <= kScreenRows; ++row) {
     const PageCell* cells = &page.At(row, 1);
     const bool cursor_here = row == cursor_row || row == shown_cursor_row_;
-    const bool same =
-        shown_known_ && std::memcmp(cells, &shown_.At(row, 1), sizeof(PageCell) * kScreenColumns) == 0;
+    const bool same = shown_known_ && std::memcmp(cells, &shown_.At(row, 1),
+                                                  sizeof(PageCell) * kScreenColumns) == 0;
     if (same && !cursor_here) continue;
     changed = changed || !same;
     for (int column = 0; column < kScreenColumns; ++column) {
-      text_[static_cast<std::size_t>(column)] = static_cast<char16_t>(Cp437ToUnicode(cells[column].character));
+      text_[static_cast<std::size_t>(column)] =
+          static_cast<char16_t>(Cp437ToUnicode(cells[column].character));
     }
     runs_ = RowRuns(cells, row == cursor_row ? cursor_column : 0);
     adq_show_row(row, text_.data(), runs_.data(), static_cast<int>(runs_.size()));
@@ -74,8 +74,9 @@ void BrowserConsole::ShowRows(int cursor_row, int cursor_column) {
   // A cursor shown at the end changes no words.
   if (!changed) return;
   ReflowPage(page, reflow_);
-  adq_show_reflow(reflow_.text.data(), reflow_.blocks.data(), static_cast<int>(reflow_.blocks.size()),
-                  reflow_.pieces.data(), reflow_.frame.foreground, reflow_.frame.background);
+  adq_show_reflow(reflow_.text.data(), reflow_.blocks.data(),
+                  static_cast<int>(reflow_.blocks.size()), reflow_.pieces.data(),
+                  reflow_.frame.foreground, reflow_.frame.background);
   adq_show_keys(PromptedKeys(page));
 }
 

@@ -9,13 +9,20 @@ namespace {
 // between rows whatever the font has.
 BrowserLook LookOf(unsigned char character) {
   switch (character) {
-    case kBoxHorizontal: return kLookHorizontal;
-    case kBoxVertical: return kLookVertical;
-    case kBoxTopLeft: return kLookTopLeft;
-    case kBoxTopRight: return kLookTopRight;
-    case kBoxBottomLeft: return kLookBottomLeft;
-    case kBoxBottomRight: return kLookBottomRight;
-    default: return kLookText;
+    case kBoxHorizontal:
+      return kLookHorizontal;
+    case kBoxVertical:
+      return kLookVertical;
+    case kBoxTopLeft:
+      return kLookTopLeft;
+    case kBoxTopRight:
+      return kLookTopRight;
+    case kBoxBottomLeft:
+      return kLookBottomLeft;
+    case kBoxBottomRight:
+      return kLookBottomRight;
+    default:
+      return kLookText;
   }
 }
 
@@ -27,10 +34,12 @@ std::vector<BrowserRun> RowRuns(const PageCell* row, int cursor_column) {
     const PageCell& cell = row[column - 1];
     const BrowserLook shape = LookOf(cell.character);
     const bool alone = shape != kLookText || column == cursor_column;
-    const auto look = static_cast<std::uint8_t>(shape | (column == cursor_column ? kLookCursor : 0));
+    const auto look =
+        static_cast<std::uint8_t>(shape | (column == cursor_column ? kLookCursor : 0));
     if (!alone && !runs.empty()) {
       BrowserRun& last = runs.back();
-      if (last.look == kLookText && last.foreground == cell.foreground && last.background == cell.background) {
+      if (last.look == kLookText && last.foreground == cell.foreground &&
+          last.background == cell.background) {
         ++last.length;
         continue;
       }

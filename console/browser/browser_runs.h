@@ -23,8 +23,12 @@ struct BrowserRun {
 // each.
 enum BrowserLook : std::uint8_t {
   kLookText = 0,
-  kLookHorizontal, kLookVertical,  // ═ ║
-  kLookTopLeft, kLookTopRight, kLookBottomLeft, kLookBottomRight,  // ╔ ╗ ╚ ╝
+  kLookHorizontal,
+  kLookVertical,  // ═ ║
+  kLookTopLeft,
+  kLookTopRight,
+  kLookBottomLeft,
+  kLookBottomRight,    // ╔ ╗ ╚ ╝
   kLookCursor = 0x80,  // with any of the above
 };
 

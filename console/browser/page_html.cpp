@@ -1,17 +1,18 @@
 #include "console/browser/page_html.h"
 
-#include "console/browser/browser_runs.h"
-#include "console/cp437.h"
-
 #include <string_view>
 #include <vector>
+
+#include "console/browser/browser_runs.h"
+#include "console/cp437.h"
 
 namespace adq {
 namespace {
 
 // Class names as the page's script gives them: by BrowserLook, and by
 // ReflowKind.
-constexpr const char* kLooks[] = {"", " box h", " box v", " box tl", " box tr", " box bl", " box br"};
+constexpr const char* kLooks[] = {"",        " box h",  " box v", " box tl",
+                                  " box tr", " box bl", " box br"};
 constexpr const char* kKinds[] = {"top", "bottom", "centered", "para"};
 
 void AppendEscaped(std::string& out, char32_t c) {
@@ -68,9 +69,11 @@ std::string ReflowHtml(const PageReflow& reflow) {
     for (int i = 0; i < block.piece_count; ++i, ++piece) {
       const ReflowPiece& part = reflow.pieces[piece];
       if (i > 0 && i == block.marker_pieces) whole += ' ';
-      std::string html = "<span class=\"f" + std::to_string(part.foreground) +
-                         (part.background == reflow.frame.background ? "" : " b" + std::to_string(part.background)) +
-                         "\">";
+      std::string html =
+          "<span class=\"f" + std::to_string(part.foreground) +
+          (part.background == reflow.frame.background ? ""
+                                                      : " b" + std::to_string(part.background)) +
+          "\">";
       for (int j = 0; j < part.length; ++j, ++at) {
         AppendEscaped(html, reflow.text[at]);
         AppendEscaped(whole, reflow.text[at]);
@@ -80,7 +83,8 @@ std::string ReflowHtml(const PageReflow& reflow) {
     std::vector<std::string> children;
     if (block.marker_pieces) {
       std::string marker = "<span class=\"marker\">", text = "<span>";
-      for (std::size_t i = 0; i < pieces.size(); ++i) (i < block.marker_pieces ? marker : text) += pieces[i];
+      for (std::size_t i = 0; i < pieces.size(); ++i)
+        (i < block.marker_pieces ? marker : text) += pieces[i];
       children = {marker + "</span>", text + "</span>"};
     } else {
       children = pieces;
@@ -104,7 +108,8 @@ std::string ReflowHtml(const PageReflow& reflow) {
 PageHtml PageAsHtml(const Page& page) {
   PageReflow reflow;
   ReflowPage(page, reflow);
-  return {RowsHtml(page), ReflowHtml(reflow), Colors(reflow.frame.foreground, reflow.frame.background)};
+  return {RowsHtml(page), ReflowHtml(reflow),
+          Colors(reflow.frame.foreground, reflow.frame.background)};
 }
 
 }  // namespace adq

@@ -8,14 +8,15 @@ namespace adq {
 namespace {
 
 bool IsFrameCharacter(unsigned char c) {
-  return c == kBoxHorizontal || c == kBoxVertical || c == kBoxTopLeft || c == kBoxTopRight || c == kBoxBottomLeft ||
-         c == kBoxBottomRight;
+  return c == kBoxHorizontal || c == kBoxVertical || c == kBoxTopLeft || c == kBoxTopRight ||
+         c == kBoxBottomLeft || c == kBoxBottomRight;
 }
 
 // Blank to a reader: the blank, the characters the PC shows as blanks (0 and
 // 255), and the frame, which is no text.
 bool IsBlank(const PageCell& cell) {
-  return cell.character == ' ' || cell.character == 0 || cell.character == 255 || IsFrameCharacter(cell.character);
+  return cell.character == ' ' || cell.character == 0 || cell.character == 255 ||
+         IsFrameCharacter(cell.character);
 }
 
 enum class RowRole { kBody, kTopBorder, kBottomBorder };
@@ -56,7 +57,8 @@ bool IsCentered(Extent extent) {
 
 // A word starts at `column` of `row`: text there, a blank before it.
 bool WordStartsAt(const PageCell* row, int column) {
-  return column > 1 && column <= kScreenColumns && !IsBlank(row[column - 1]) && IsBlank(row[column - 2]);
+  return column > 1 && column <= kScreenColumns && !IsBlank(row[column - 1]) &&
+         IsBlank(row[column - 2]);
 }
 
 // Columns short of the widest row that no row wrapped at the margin leaves.
@@ -85,7 +87,8 @@ class Writer {
   Writer(const Page& page, PageReflow& out) : page_(page), out_(out) {}
 
   void Begin(ReflowKind kind, int space_before) {
-    block_ = {static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(std::min(space_before, 2)), 0, 0, 0};
+    block_ = {static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(std::min(space_before, 2)),
+              0, 0, 0};
     first_piece_ = out_.pieces.size();
     new_piece_ = true;
     at_blank_ = true;  // no blank leads a block
@@ -178,7 +181,9 @@ class Reader {
         ++row;
       } else {
         int last = row;
-        while (last < kScreenRows && roles_[last + 1] == RowRole::kBody && extents_[last + 1].start != 0) ++last;
+        while (last < kScreenRows && roles_[last + 1] == RowRole::kBody &&
+               extents_[last + 1].start != 0)
+          ++last;
         Group(row, last, blank_rows);
         blank_rows = 0;
         row = last + 1;
@@ -200,7 +205,8 @@ class Reader {
   void Group(int first, int last, int space_before) {
     bool centered = true;
     for (int row = first; row <= last && centered; ++row) {
-      centered = IsCentered(extents_[row]) && (row == first || extents_[row].start != extents_[row - 1].start);
+      centered = IsCentered(extents_[row]) &&
+                 (row == first || extents_[row].start != extents_[row - 1].start);
     }
     if (centered) {
       for (int row = first; row <= last; ++row) {

@@ -25,7 +25,7 @@ namespace adq {
 enum ReflowKind : std::uint8_t {
   kReflowTopBorder,     // a label set into the top border
   kReflowBottomBorder,  // a label set into the bottom border
-  kReflowCentered,       // a centred line
+  kReflowCentered,      // a centred line
   kReflowParagraph,     // rows joined, wrapped by the browser
 };
 

@@ -10,8 +10,10 @@ struct Prompt {
   std::string_view text;
   PromptedKey key;
 };
-constexpr Prompt kPrompts[] = {
-    {"[Y]", kPromptedYes}, {"[N]", kPromptedNo}, {"[Enter]", kPromptedEnter}, {"[F10]", kPromptedF10}};
+constexpr Prompt kPrompts[] = {{"[Y]", kPromptedYes},
+                               {"[N]", kPromptedNo},
+                               {"[Enter]", kPromptedEnter},
+                               {"[F10]", kPromptedF10}};
 
 }  // namespace
 
@@ -20,7 +22,8 @@ std::uint8_t PromptedKeys(const Page& page) {
   std::string row;
   for (int r = 1; r <= kScreenRows; ++r) {
     row.clear();
-    for (int column = 1; column <= kScreenColumns; ++column) row += static_cast<char>(page.At(r, column).character);
+    for (int column = 1; column <= kScreenColumns; ++column)
+      row += static_cast<char>(page.At(r, column).character);
     for (const Prompt& prompt : kPrompts) {
       if (row.find(prompt.text) != std::string::npos) keys |= prompt.key;
     }

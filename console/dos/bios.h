@@ -16,10 +16,11 @@ struct FarAddress {
 // The BIOS data area's byte at 0040:offset.
 inline std::uint8_t BiosDataByte(std::uint16_t offset) {
   std::uint8_t value;
-  asm volatile("pushw %%es\n\tmovw $0x40, %%ax\n\tmovw %%ax, %%es\n\tmovb %%es:(%%bx), %%al\n\tpopw %%es"
-               : "=a"(value)
-               : "b"(offset)
-               : "memory");
+  asm volatile(
+      "pushw %%es\n\tmovw $0x40, %%ax\n\tmovw %%ax, %%es\n\tmovb %%es:(%%bx), %%al\n\tpopw %%es"
+      : "=a"(value)
+      : "b"(offset)
+      : "memory");
   return value;
 }
 
@@ -51,7 +52,10 @@ inline void ShowDisplayPage(std::uint8_t page) {
 // int 10h AH=00h.
 inline void SetVideoMode(std::uint8_t mode) {
   std::uint16_t ax = mode;
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : : "bx", "cx", "dx", "si", "di", "memory");
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax)
+               :
+               : "bx", "cx", "dx", "si", "di", "memory");
 }
 
 // int 10h AH=03h on page 0: the cursor's position (DH row, DL column, from
@@ -104,7 +108,8 @@ inline void WriteStandardError(const char* text, std::uint16_t size) {
   std::uint16_t ax = 0x4000;
   asm volatile("int $0x21"
                : "+a"(ax), "+c"(size)
-               : "b"(std::uint16_t{2}), "d"(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(text)))
+               : "b"(std::uint16_t{2}),
+                 "d"(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(text)))
                : "memory", "cc");
 }
 
@@ -148,7 +153,8 @@ inline std::uint16_t CodeSegment() {
 
 // A near address in this program's segment, as a far one.
 inline FarAddress Here(const void* near_address) {
-  return {static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(near_address)), CodeSegment()};
+  return {static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(near_address)),
+          CodeSegment()};
 }
 
 }  // namespace adq::dos

@@ -27,16 +27,19 @@ bool g_installed = false;
 }  // namespace
 
 void IgnoreBreakKeys() {
-  for (std::size_t i = 0; i < std::size(kBreakVectors); ++i) g_found[i] = InterruptVector(kBreakVectors[i]);
+  for (std::size_t i = 0; i < std::size(kBreakVectors); ++i)
+    g_found[i] = InterruptVector(kBreakVectors[i]);
   g_installed = true;
   RestoreOnFailure(RestoreBreakKeys);
-  for (const std::uint8_t vector : kBreakVectors) SetInterruptVector(vector, Here(adq_dos_ignore_interrupt));
+  for (const std::uint8_t vector : kBreakVectors)
+    SetInterruptVector(vector, Here(adq_dos_ignore_interrupt));
 }
 
 void RestoreBreakKeys() {
   if (!g_installed) return;
   g_installed = false;
-  for (std::size_t i = 0; i < std::size(kBreakVectors); ++i) SetInterruptVector(kBreakVectors[i], g_found[i]);
+  for (std::size_t i = 0; i < std::size(kBreakVectors); ++i)
+    SetInterruptVector(kBreakVectors[i], g_found[i]);
 }
 
 }  // namespace adq::dos

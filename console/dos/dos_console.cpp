@@ -45,7 +45,8 @@ bool DosConsole::SetUpColorTextScreen() {
   // A monochrome adapter (MDA, Hercules) shows no B800, and its BIOS answers
   // a request for mode 3 by setting its own mode 7, which clears the
   // screen: it is told before anything is changed.
-  if (found.mode == kMonochromeText || (dos::EquipmentWord() & kEquipmentDisplay) == kEquipmentMonochrome) {
+  if (found.mode == kMonochromeText ||
+      (dos::EquipmentWord() & kEquipmentDisplay) == kEquipmentMonochrome) {
     return false;
   }
   g_end_cursor_shape = dos::ReadCursor().shape;
@@ -93,7 +94,8 @@ void DosConsole::WaitForInput() {
 
 void DosConsole::End() {
   ShowPage();
-  dos::SetCursorPosition(static_cast<std::uint8_t>(CursorRow() - 1), static_cast<std::uint8_t>(CursorColumn() - 1));
+  dos::SetCursorPosition(static_cast<std::uint8_t>(CursorRow() - 1),
+                         static_cast<std::uint8_t>(CursorColumn() - 1));
   dos::SetCursorShape(g_end_cursor_shape);
   dos::RestoreBreakKeys();
   dos::Exit(0);

@@ -45,8 +45,8 @@ enum class ColorForm {
 //   14 yellow        #FFFF55  227    #FFFF5F    0   0 +10
 //   15 bright white  #FFFFFF  231    #FFFFFF    0   0   0
 // Black is 16, not 0: entries 0-15 are the theme's.
-inline constexpr std::array<std::uint8_t, 16> kPalette256Entry = {16,  19,  34,  37,  124, 127, 130, 248,
-                                                                 240, 63,  83,  87,  203, 207, 227, 231};
+inline constexpr std::array<std::uint8_t, 16> kPalette256Entry = {
+    16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
 
 // ESC [ 3 8 ; 2 ; r r r ; g g g ; b b b ; 4 8 ; 2 ; r r r ; g g g ; b b b m
 inline constexpr std::size_t kLongestSgrChange = 36;

@@ -59,12 +59,14 @@ inline Move CheapestMove(int from_row, int from_column, int row, int column) {
   if (from_column == 0) return best;
   const int right = column - from_column;
   if (right == 0) keep_if_shorter(vertical);
-  if (row == from_row && right != 0) keep_if_shorter({0, right > 0 ? 'C' : 'D', RelativeLength(std::abs(right))});
+  if (row == from_row && right != 0)
+    keep_if_shorter({0, right > 0 ? 'C' : 'D', RelativeLength(std::abs(right))});
   keep_if_shorter({vertical.vertical, 'G', vertical.length + RelativeLength(column)});
   return best;
 }
 
-inline char* PutMove(const Move& move, int from_row, int from_column, int row, int column, char* out) {
+inline char* PutMove(const Move& move, int from_row, int from_column, int row, int column,
+                     char* out) {
   if (move.vertical == 'H') return PutCursorPosition(out, row, column);
   if (move.horizontal == '\r') out = Put(out, '\r');
   if (move.vertical == '\n') {
@@ -73,7 +75,8 @@ inline char* PutMove(const Move& move, int from_row, int from_column, int row, i
     out = PutRelative(out, std::abs(row - from_row), move.vertical);
   }
   if (move.horizontal == 'G') return PutRelative(out, column, 'G');
-  if (move.horizontal == 'C' || move.horizontal == 'D') out = PutRelative(out, std::abs(column - from_column), move.horizontal);
+  if (move.horizontal == 'C' || move.horizontal == 'D')
+    out = PutRelative(out, std::abs(column - from_column), move.horizontal);
   return out;
 }
 

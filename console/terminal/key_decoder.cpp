@@ -47,7 +47,8 @@ void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::vector
   Expire(now, keys);
   for (char c : bytes) {
     const Byte byte = static_cast<Byte>(c);
-    if (!Read(byte, keys)) Read(byte, keys);  // as the first byte of a token, which reads every byte
+    if (!Read(byte, keys))
+      Read(byte, keys);  // as the first byte of a token, which reads every byte
   }
   if (token_ != Token::kNone && !bytes.empty()) last_byte_at_ = now;
 }
@@ -55,7 +56,8 @@ void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::vector
 void KeyDecoder::Expire(Clock::time_point now, std::vector<Key>& keys) {
   const auto deadline = Deadline();
   if (!deadline || now < *deadline) return;
-  if (token_ == Token::kEscape) keys.push_back(alt_ ? ScanKey(kScanAltEscape) : Key(1, static_cast<char>(kEsc)));
+  if (token_ == Token::kEscape)
+    keys.push_back(alt_ ? ScanKey(kScanAltEscape) : Key(1, static_cast<char>(kEsc)));
   if (token_ == Token::kMouseReport) SettleMouseReport(keys);
   EndToken();
 }
@@ -64,7 +66,6 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::Deadline() const {
   if (token_ == Token::kNone) return std::nullopt;
   return last_byte_at_ + kEscapeTimeout;
 }
-
 
 bool KeyDecoder::Read(Byte byte, std::vector<Key>& keys) {
   switch (token_) {
@@ -259,7 +260,9 @@ void KeyDecoder::Hold(Byte byte) {
   }
 }
 
-std::string_view KeyDecoder::Sequence() const { return std::string_view(pending_).substr(alt_ ? 1 : 0); }
+std::string_view KeyDecoder::Sequence() const {
+  return std::string_view(pending_).substr(alt_ ? 1 : 0);
+}
 
 bool KeyDecoder::AppendTableKey(std::string_view sequence, std::vector<Key>& keys) const {
   const auto found = FindKey(sequence);

@@ -56,13 +56,13 @@ class KeyDecoder {
   // The token the bytes so far begin.
   enum class Token : std::uint8_t {
     kNone,
-    kEscape,          // ESC, or ESC ESC
-    kCsi,             // ESC [ and its parameters
-    kLinuxFunction,   // ESC [ [, the Linux console's F1-F5
-    kSs3,             // ESC O and its parameters
-    kMouseReport,     // ESC [ M and the values so far
-    kString,          // DCS, OSC, APC, PM or SOS
-    kUtf8,            // a multi-byte character
+    kEscape,         // ESC, or ESC ESC
+    kCsi,            // ESC [ and its parameters
+    kLinuxFunction,  // ESC [ [, the Linux console's F1-F5
+    kSs3,            // ESC O and its parameters
+    kMouseReport,    // ESC [ M and the values so far
+    kString,         // DCS, OSC, APC, PM or SOS
+    kUtf8,           // a multi-byte character
   };
 
   // Reads one byte of the token. False when the byte cuts the token short:
@@ -97,9 +97,10 @@ class KeyDecoder {
   bool overflowed_ = false;  // too long to be a key: scanned, not kept
   bool digits_only_ = true;  // a CSI's parameters so far, kept or not, are digits
   bool bel_ends_ = false;    // the string is one a BEL ends too
-  int bytes_missing_ = 0;    // a UTF-8 character's continuation bytes, or a mouse report's UTF-8 values, to come
-  bool value_lead_ = false;  // a mouse report's UTF-8 value began with a lead byte
-  int report_bytes_ = 0;     // a mouse report's bytes so far, up to the X10 form's three
+  int bytes_missing_ =
+      0;  // a UTF-8 character's continuation bytes, or a mouse report's UTF-8 values, to come
+  bool value_lead_ = false;   // a mouse report's UTF-8 value began with a lead byte
+  int report_bytes_ = 0;      // a mouse report's bytes so far, up to the X10 form's three
   bool utf8_report_ = false;  // a continuation byte after the three: the UTF-8 form
   Clock::time_point last_byte_at_{};
 };

@@ -6,6 +6,8 @@
 namespace adq {
 namespace {
 
+// One literal row per sequence, as a table reads: the formatter would pack
+// several rows to a line.
 // clang-format off
 constexpr KeyRow kKeyRows[] = {
     // xterm and most terminals since (VTE, Konsole, kitty, foot, Alacritty,
@@ -249,12 +251,14 @@ std::optional<std::uint8_t> XtermModifiers(std::string_view parameter) {
   }
   if (m < 2 || m > 16) return std::nullopt;
   const int bits = m - 1;
-  return static_cast<std::uint8_t>((bits & (kPcShift | kPcAlt | kPcCtrl)) | ((bits & 8) ? kPcAlt : 0));
+  return static_cast<std::uint8_t>((bits & (kPcShift | kPcAlt | kPcCtrl)) |
+                                   ((bits & 8) ? kPcAlt : 0));
 }
 
 // The key of the modifiable row ESC `introducer` `number` `final`, with
 // `modifiers` added.
-std::optional<TableKey> Modified(char introducer, std::string_view number, char final, std::uint8_t modifiers) {
+std::optional<TableKey> Modified(char introducer, std::string_view number, char final,
+                                 std::uint8_t modifiers) {
   std::array<char, 8> bytes{'\x1b', introducer};
   if (number.size() > bytes.size() - 3) return std::nullopt;  // longer than any row
   std::size_t size = 2;

@@ -19,7 +19,8 @@ constexpr std::size_t kRowBytes = kScreenColumns * sizeof(PageCell);
 // A cell takes at most a move, a colour change and its character (or an
 // erase in their place).
 constexpr std::size_t kMostBytesPerRow =
-    kScreenColumns * (std::size_t{kLongestMove} + sizeof(SgrBytes::bytes) + sizeof(Utf8Bytes::bytes));
+    kScreenColumns *
+    (std::size_t{kLongestMove} + sizeof(SgrBytes::bytes) + sizeof(Utf8Bytes::bytes));
 
 // A blank shows no foreground: one whose only change is its foreground looks
 // the same, and writing or erasing one needs only its background.
@@ -39,8 +40,12 @@ const auto kUnknownRow = [] {
 struct Pen {
   int foreground;
   int background;
-  bool Fits(const PageCell& cell) const { return cell.background == background && (IsBlank(cell) || cell.foreground == foreground); }
-  Pen For(const PageCell& cell) const { return {IsBlank(cell) ? foreground : cell.foreground, cell.background}; }
+  bool Fits(const PageCell& cell) const {
+    return cell.background == background && (IsBlank(cell) || cell.foreground == foreground);
+  }
+  Pen For(const PageCell& cell) const {
+    return {IsBlank(cell) ? foreground : cell.foreground, cell.background};
+  }
 };
 
 // What a row is to show, and what it shows.
@@ -52,7 +57,9 @@ struct Row {
   // The first changed column from `column` on (past 80 when none), eight
   // cells at a time while their bytes are the same.
   int NextChange(int column) const {
-    while (column + 7 <= kScreenColumns && std::memcmp(&Cell(column), &shown[column - 1], 8 * sizeof(PageCell)) == 0) column += 8;
+    while (column + 7 <= kScreenColumns &&
+           std::memcmp(&Cell(column), &shown[column - 1], 8 * sizeof(PageCell)) == 0)
+      column += 8;
     while (column <= kScreenColumns && LooksAlike(Cell(column), shown[column - 1])) ++column;
     return column;
   }
@@ -77,14 +84,15 @@ struct Row {
 // the compiler knows, a write through a char* could change a member.
 class RowPainter {
  public:
-  explicit RowPainter(ScreenRenderer& renderer) : renderer_(renderer), row_(renderer.cursor_row_), column_(renderer.cursor_column_) {}
+  explicit RowPainter(ScreenRenderer& renderer)
+      : renderer_(renderer), row_(renderer.cursor_row_), column_(renderer.cursor_column_) {}
   ~RowPainter() { renderer_.cursor_row_ = row_, renderer_.cursor_column_ = column_; }
 
   char* Paint(const Row row, char* out) {
     const bool erasing = renderer_.erase_ == EraseMode::kErase;
     Pen pen{renderer_.pen_foreground_, renderer_.pen_background_};
     int cursor = row_ == row.number ? column_ : 0;  // 0: not on this row, or not known
-    int weighed_to = 0;                             // the end of the blanks last weighed for an erase
+    int weighed_to = 0;  // the end of the blanks last weighed for an erase
     int column = row.NextChange(1);
     if (cursor >= 1 && cursor < column) column = cursor;
     while (column <= kScreenColumns) {
@@ -120,12 +128,15 @@ class RowPainter {
       out = Put(out, kCp437Utf8[cell.character]);
       // Most changes are words in the pen's colours and the blanks between
       // them, needing no more; a character's two colours compared at once.
-      const PageCell inked{' ', static_cast<std::uint8_t>(pen.foreground), static_cast<std::uint8_t>(pen.background)};
+      const PageCell inked{' ', static_cast<std::uint8_t>(pen.foreground),
+                           static_cast<std::uint8_t>(pen.background)};
       for (++column; column <= kScreenColumns; ++column) {
         const PageCell& next = row.Cell(column);
         const PageCell& was = row.shown[column - 1];
-        if (IsBlank(next) ? next.background != inked.background || LooksAlike(next, was) || (erasing && MayErase(row, column))
-                          : std::memcmp(&next.foreground, &inked.foreground, 2) != 0 || next == was) break;
+        if (IsBlank(next) ? next.background != inked.background || LooksAlike(next, was) ||
+                                (erasing && MayErase(row, column))
+                          : std::memcmp(&next.foreground, &inked.foreground, 2) != 0 || next == was)
+          break;
         out = Put(out, kCp437Utf8[next.character]);
       }
       cursor = column;
@@ -134,7 +145,9 @@ class RowPainter {
       // After column 80 (autowrap off): 80 on a terminal 80 wide, 81 wider.
       const int columns = renderer_.terminal_columns_;
       row_ = row.number;
-      const int past = columns == kScreenColumns ? columns : columns > kScreenColumns ? kScreenColumns + 1 : 0;
+      const int past = columns == kScreenColumns  ? columns
+                       : columns > kScreenColumns ? kScreenColumns + 1
+                                                  : 0;
       column_ = cursor <= kScreenColumns ? cursor : past;
     }
     renderer_.pen_foreground_ = pen.foreground;
@@ -152,7 +165,8 @@ class RowPainter {
  private:
   // Both changes in one SGR; a colour that stays left out.
   char* PutColors(Pen from, Pen to, char* out) const {
-    return Put(out, SgrChange(*renderer_.color_changes_, to.foreground != from.foreground ? to.foreground : -1,
+    return Put(out, SgrChange(*renderer_.color_changes_,
+                              to.foreground != from.foreground ? to.foreground : -1,
                               to.background != from.background ? to.background : -1));
   }
 
@@ -214,7 +228,9 @@ class RowPainter {
 };
 
 ScreenRenderer::ScreenRenderer(int terminal_columns, RendererSettings settings)
-    : terminal_columns_(terminal_columns), erase_(settings.erase), color_changes_(&SgrChanges(settings.colors)) {}
+    : terminal_columns_(terminal_columns),
+      erase_(settings.erase),
+      color_changes_(&SgrChanges(settings.colors)) {}
 
 void ScreenRenderer::Clear(std::string& out) {
   out += kClearTerminal;
@@ -240,7 +256,8 @@ void ScreenRenderer::Render(const Page& page, std::string& out) {
 void ScreenRenderer::MoveCursor(int row, int column, std::string& out) {
   char bytes[kLongestMove];
   RowPainter painter(*this);
-  const char* end = painter.MoveTo(std::clamp(row, 1, kScreenRows), std::clamp(column, 1, kScreenColumns), bytes);
+  const char* end =
+      painter.MoveTo(std::clamp(row, 1, kScreenRows), std::clamp(column, 1, kScreenColumns), bytes);
   out.append(bytes, static_cast<std::size_t>(end - bytes));
 }
 

@@ -10,8 +10,10 @@
 namespace adq {
 
 enum class EraseMode {
-  kSpaces,  // blanks as spaces: the terminal may erase in its default colours (GNU screen), or is not known
-  kErase,   // runs of blanks erased (ECH, EL when exactly 80 wide): the terminal does it in the background colour
+  kSpaces,  // blanks as spaces: the terminal may erase in its default colours (GNU screen), or is
+            // not known
+  kErase,   // runs of blanks erased (ECH, EL when exactly 80 wide): the terminal does it in the
+            // background colour
 };
 
 // What the terminal takes, as its name tells (see terminal_kind.h).

@@ -101,7 +101,8 @@ bool InstallSignalHandlers() {
   stack.ss_sp = g_crash_stack;
   stack.ss_size = sizeof g_crash_stack;
   const bool own_stack = sigaltstack(&stack, nullptr) == 0;
-  for (const int signal : kCrashes) Handle(signal, OnCrash, SA_RESETHAND | (own_stack ? SA_ONSTACK : 0));
+  for (const int signal : kCrashes)
+    Handle(signal, OnCrash, SA_RESETHAND | (own_stack ? SA_ONSTACK : 0));
   return true;
 }
 

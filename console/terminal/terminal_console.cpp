@@ -72,7 +72,12 @@ int OpenReader(int fd) {
 }  // namespace
 
 TerminalConsole::TerminalConsole(int input, int output, RendererSettings settings)
-    : ConsoleCore(kStepsPerClockRead), input_(input), output_(output), writer_(OpenWriter(output)), reader_(OpenReader(input)), renderer_(0, settings) {
+    : ConsoleCore(kStepsPerClockRead),
+      input_(input),
+      output_(output),
+      writer_(OpenWriter(output)),
+      reader_(OpenReader(input)),
+      renderer_(0, settings) {
   SetUpTerminal();
 }
 
@@ -188,7 +193,8 @@ void TerminalConsole::ReadKeys(std::vector<Key>& keys, std::size_t most) {
     for (ssize_t i = 0; i < count && cooked_bytes_left_ > 0; ++i, --cooked_bytes_left_) {
       if (bytes[i] == '\n') bytes[i] = kEnterKey;
     }
-    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), KeyDecoder::Clock::now(), keys);
+    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)),
+                  KeyDecoder::Clock::now(), keys);
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
     // End of input, or the terminal is gone (window closed, connection
     // dropped): as if hung up.
@@ -207,7 +213,8 @@ void TerminalConsole::ExpireKeys(std::vector<Key>& keys) {
 void TerminalConsole::WaitForInput() {
   int timeout_ms = -1;
   if (const auto deadline = decoder_.Deadline()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - KeyDecoder::Clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - KeyDecoder::Clock::now());
     timeout_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
   }
   pollfd waiting[] = {{input_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
@@ -233,7 +240,9 @@ void TerminalConsole::Send() {
   if (!sent) DieBy(PendingTermination() != 0 ? PendingTermination() : SIGHUP);
 }
 
-void TerminalConsole::GiveBack(std::string last_output) { g_terminal_undo.Unwind(writer_, std::move(last_output)); }
+void TerminalConsole::GiveBack(std::string last_output) {
+  g_terminal_undo.Unwind(writer_, std::move(last_output));
+}
 
 void TerminalConsole::DieBy(int signal) {
   // What was not yet sent stays unsent: the last screen shown stays.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console_core.h"
-#include "console/terminal/key_decoder.h"
 #include "console/page.h"
+#include "console/terminal/key_decoder.h"
 #include "console/terminal/screen_renderer.h"
 
 namespace adq {

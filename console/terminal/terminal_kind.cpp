@@ -27,7 +27,8 @@ bool MatchesAny(std::string_view term, const std::array<std::string_view, N>& pa
 // The Linux console's palette is the PC's already; the others are consoles
 // of 8 or 16 colours. vt100, vt220 and the like, but not vte-256color
 // (GNOME's terminals, which take the 256 colours).
-constexpr std::array<std::string_view, 5> kSixteenColorTerminals = {"linux*", "vt#", "ansi*", "cons*", "dumb"};
+constexpr std::array<std::string_view, 5> kSixteenColorTerminals = {"linux*", "vt#", "ansi*",
+                                                                    "cons*", "dumb"};
 
 // GNU screen 4 passes COLORTERM on from the terminal it runs in, but shows
 // no 24-bit colour itself.
@@ -36,8 +37,8 @@ constexpr std::array<std::string_view, 1> kNoDirectColor = {"screen*"};
 // Terminals known to erase (ECH, EL) in the current background colour.
 // GNU screen erases in the default colours unless told otherwise; unknown
 // terminals get spaces.
-constexpr std::array<std::string_view, 8> kErasingInBackground = {"xterm*",     "rxvt*", "st*",   "tmux*",
-                                                                  "alacritty*", "foot*", "kitty*", "linux*"};
+constexpr std::array<std::string_view, 8> kErasingInBackground = {
+    "xterm*", "rxvt*", "st*", "tmux*", "alacritty*", "foot*", "kitty*", "linux*"};
 
 }  // namespace
 

@@ -8,7 +8,8 @@ namespace adq {
 
 termios RawMode(const termios& as_found) {
   termios raw = as_found;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cc[VMIN] = 1;
@@ -25,7 +26,8 @@ TypedAhead EnterRawMode(int fd) {
   tcsetattr(fd, TCSADRAIN, &raw);
   int waiting = 0;
   if (ioctl(fd, FIONREAD, &waiting) != 0 || waiting < 0) waiting = 0;
-  return {static_cast<std::size_t>(waiting), (as_found.c_iflag & ICRNL) != 0 && (as_found.c_iflag & INLCR) == 0};
+  return {static_cast<std::size_t>(waiting),
+          (as_found.c_iflag & ICRNL) != 0 && (as_found.c_iflag & INLCR) == 0};
 }
 
 void RetakeRawMode(int fd) {

@@ -29,7 +29,8 @@ void TerminalUndo::Unwind(int lead_fd, std::string lead) {
   // Room for every undo's bytes, so that gathering them never reallocates
   // the buffer a handler may be about to read.
   std::size_t undo_bytes = 0;
-  for (int i = 0; i < count_; ++i) undo_bytes += entries_[i].bytes ? std::strlen(entries_[i].bytes) : 0;
+  for (int i = 0; i < count_; ++i)
+    undo_bytes += entries_[i].bytes ? std::strlen(entries_[i].bytes) : 0;
   lead.reserve(lead.size() + undo_bytes);
   const std::size_t used = lead.size();
   lead.resize(lead.capacity());
@@ -73,7 +74,8 @@ void TerminalUndo::RestoreTermios(const Entry& entry) noexcept {
     // program is being ended or the terminal took nothing: then it would wait
     // for the same terminal again.
     const bool wait = PendingTermination() == 0 && output_lost_ == 0;
-    if (tcsetattr(entry.fd, wait ? TCSADRAIN : TCSANOW, &entry.as_found) == 0 || errno != EINTR) return;
+    if (tcsetattr(entry.fd, wait ? TCSADRAIN : TCSANOW, &entry.as_found) == 0 || errno != EINTR)
+      return;
   }
 }
 

@@ -18,8 +18,8 @@ namespace {
 
 // Keys come as they are pressed, Ctrl+C among them; besides keys only the
 // changes of the buffer's size come (WINDOW_BUFFER_SIZE_EVENT).
-constexpr DWORD kModesOff = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                            ENABLE_VIRTUAL_TERMINAL_INPUT;
+constexpr DWORD kModesOff = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                            ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
 constexpr DWORD kModesOn = ENABLE_WINDOW_INPUT;
 
 // How often a wait under the size notice looks at the window.
@@ -129,7 +129,8 @@ void WindowsConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
   const std::size_t first = keys.size();
   while (keys.size() < most) {
     DWORD waiting = 0;
-    if (!GetNumberOfConsoleInputEvents(found_.input, &waiting)) LoseConsole("read the console's input");
+    if (!GetNumberOfConsoleInputEvents(found_.input, &waiting))
+      LoseConsole("read the console's input");
     if (waiting == 0) break;
     // The window is read before the events are counted again: a change of
     // size it shows by then has its event among those counted, and the keys
@@ -138,15 +139,17 @@ void WindowsConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
     // changed: Windows' console reports none when its buffer is larger than
     // its window.
     const SMALL_RECT window = ReadWindow();
-    if (!GetNumberOfConsoleInputEvents(found_.input, &waiting)) LoseConsole("read the console's input");
+    if (!GetNumberOfConsoleInputEvents(found_.input, &waiting))
+      LoseConsole("read the console's input");
     if (waiting == 0) break;
     // An event makes at most one key, but for its repeats: the repeats of a
     // held key past the queue's room are dropped.
     INPUT_RECORD records[64];
-    const DWORD wanted = std::min<DWORD>({waiting, static_cast<DWORD>(std::size(records)),
-                                          static_cast<DWORD>(most - keys.size())});
+    const DWORD wanted = std::min<DWORD>(
+        {waiting, static_cast<DWORD>(std::size(records)), static_cast<DWORD>(most - keys.size())});
     DWORD peeked = 0;
-    if (!PeekConsoleInputW(found_.input, records, wanted, &peeked)) LoseConsole("read the console's input");
+    if (!PeekConsoleInputW(found_.input, records, wanted, &peeked))
+      LoseConsole("read the console's input");
     DWORD take = 0;
     while (take < peeked && records[take].EventType != WINDOW_BUFFER_SIZE_EVENT) ++take;
     const bool resized = take < peeked;
@@ -154,13 +157,15 @@ void WindowsConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
     if (take == 0) {
       // The change of size comes first; after keys, it waits for the next call.
       if (keys.size() > first) break;
-      if (!ReadConsoleInputW(found_.input, records, 1, &read)) LoseConsole("read the console's input");
+      if (!ReadConsoleInputW(found_.input, records, 1, &read))
+        LoseConsole("read the console's input");
       UseWindow(ReadWindow());
       continue;
     }
     // Unless every event waiting was looked at: the change's may come later.
     if (!resized && peeked == waiting) UseWindow(window);
-    if (!ReadConsoleInputW(found_.input, records, take, &read)) LoseConsole("read the console's input");
+    if (!ReadConsoleInputW(found_.input, records, take, &read))
+      LoseConsole("read the console's input");
     for (DWORD i = 0; i < read; ++i) {
       if (records[i].EventType == KEY_EVENT) AppendKeys(records[i].Event.KeyEvent, keys);
     }
@@ -170,7 +175,8 @@ void WindowsConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
 }
 
 void WindowsConsole::WaitForInput() {
-  const DWORD woken = WaitForSingleObject(found_.input, page_fits_ ? INFINITE : kNoticeLookMilliseconds);
+  const DWORD woken =
+      WaitForSingleObject(found_.input, page_fits_ ? INFINITE : kNoticeLookMilliseconds);
   if (woken == WAIT_TIMEOUT) {
     UseWindow(ReadWindow());
     return;
@@ -220,7 +226,8 @@ void WindowsConsole::ShowPage() {
   }
   if (bottom < 0) return;
   SMALL_RECT region{static_cast<SHORT>(window_.Left + left), static_cast<SHORT>(window_.Top + top),
-                    static_cast<SHORT>(window_.Left + right), static_cast<SHORT>(window_.Top + bottom)};
+                    static_cast<SHORT>(window_.Left + right),
+                    static_cast<SHORT>(window_.Top + bottom)};
   WriteConsoleOutputW(found_.output, cells_.data(), COORD{kScreenColumns, kScreenRows},
                       COORD{static_cast<SHORT>(left), static_cast<SHORT>(top)}, &region);
   shown_ = cells_;
@@ -235,7 +242,8 @@ void WindowsConsole::ShowNotice() {
   CHAR_INFO blank{};
   blank.Char.UnicodeChar = L' ';
   blank.Attributes = found_.attributes;
-  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), blank);
+  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
+                               blank);
   const std::vector<std::string> lines = SizeNoticeLines("console window", columns, rows);
   for (std::size_t row = 0; row < lines.size(); ++row) {
     for (std::size_t column = 0; column < lines[row].size(); ++column) {
@@ -244,18 +252,20 @@ void WindowsConsole::ShowNotice() {
     }
   }
   SMALL_RECT region = window_;
-  WriteConsoleOutputW(found_.output, cells.data(), COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)},
-                      COORD{0, 0}, &region);
+  WriteConsoleOutputW(found_.output, cells.data(),
+                      COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, COORD{0, 0},
+                      &region);
   notice_rows_ = static_cast<int>(lines.size());
   notice_shown_ = true;
 }
 
 void WindowsConsole::PlaceCursor() {
   // Under the notice, on the row below it.
-  const int row = page_fits_ ? CursorRow() - 1 : std::min(notice_rows_, window_.Bottom - window_.Top);
+  const int row =
+      page_fits_ ? CursorRow() - 1 : std::min(notice_rows_, window_.Bottom - window_.Top);
   const int column = page_fits_ ? CursorColumn() - 1 : 0;
-  SetConsoleCursorPosition(found_.output,
-                           COORD{static_cast<SHORT>(window_.Left + column), static_cast<SHORT>(window_.Top + row)});
+  SetConsoleCursorPosition(found_.output, COORD{static_cast<SHORT>(window_.Left + column),
+                                                static_cast<SHORT>(window_.Top + row)});
 }
 
 void WindowsConsole::WaitForAnyKeyWhenAlone() {
@@ -268,8 +278,8 @@ void WindowsConsole::WaitForAnyKeyWhenAlone() {
   SetConsoleCursorInfo(found_.output, &found_.cursor);
   wchar_t title[1024] = L"";
   SetLastError(ERROR_SUCCESS);
-  const bool title_known =
-      GetConsoleTitleW(title, static_cast<DWORD>(std::size(title))) > 0 || GetLastError() == ERROR_SUCCESS;
+  const bool title_known = GetConsoleTitleW(title, static_cast<DWORD>(std::size(title))) > 0 ||
+                           GetLastError() == ERROR_SUCCESS;
   SetConsoleTitleW(kClosingTitle);
   for (;;) {
     if (WaitForSingleObject(found_.input, INFINITE) != WAIT_OBJECT_0) break;
@@ -283,7 +293,8 @@ void WindowsConsole::WaitForAnyKeyWhenAlone() {
 
 void WindowsConsole::LoseConsole(const char* what) {
   if (g_taken_over.exchange(false)) found_.Restore();
-  std::fprintf(stderr, "adq: cannot %s (error %lu)\n", what, static_cast<unsigned long>(GetLastError()));
+  std::fprintf(stderr, "adq: cannot %s (error %lu)\n", what,
+               static_cast<unsigned long>(GetLastError()));
   std::exit(1);
 }
 

@@ -80,7 +80,7 @@ class WindowsConsole : public ConsoleCore {
   FoundConsole found_;
   Cells cells_{};
   Cells shown_{};
-  bool shown_known_ = false;  // false until drawn, and after the window changes
+  bool shown_known_ = false;           // false until drawn, and after the window changes
   SMALL_RECT window_{-1, -1, -1, -1};  // in the screen buffer; none yet
   bool page_fits_ = true;
   bool notice_shown_ = false;

@@ -17,12 +17,14 @@ struct VirtualPcKey {
   PcKey key;
 };
 constexpr VirtualPcKey kPcKeys[] = {
-    {VK_F1, PcKey::kF1},       {VK_F2, PcKey::kF2},      {VK_F3, PcKey::kF3},        {VK_F4, PcKey::kF4},
-    {VK_F5, PcKey::kF5},       {VK_F6, PcKey::kF6},      {VK_F7, PcKey::kF7},        {VK_F8, PcKey::kF8},
-    {VK_F9, PcKey::kF9},       {VK_F10, PcKey::kF10},    {VK_F11, PcKey::kF11},      {VK_F12, PcKey::kF12},
-    {VK_HOME, PcKey::kHome},   {VK_UP, PcKey::kUp},      {VK_PRIOR, PcKey::kPgUp},   {VK_LEFT, PcKey::kLeft},
-    {VK_RIGHT, PcKey::kRight}, {VK_END, PcKey::kEnd},    {VK_DOWN, PcKey::kDown},    {VK_NEXT, PcKey::kPgDn},
-    {VK_INSERT, PcKey::kIns},  {VK_DELETE, PcKey::kDel},
+    {VK_F1, PcKey::kF1},      {VK_F2, PcKey::kF2},       {VK_F3, PcKey::kF3},
+    {VK_F4, PcKey::kF4},      {VK_F5, PcKey::kF5},       {VK_F6, PcKey::kF6},
+    {VK_F7, PcKey::kF7},      {VK_F8, PcKey::kF8},       {VK_F9, PcKey::kF9},
+    {VK_F10, PcKey::kF10},    {VK_F11, PcKey::kF11},     {VK_F12, PcKey::kF12},
+    {VK_HOME, PcKey::kHome},  {VK_UP, PcKey::kUp},       {VK_PRIOR, PcKey::kPgUp},
+    {VK_LEFT, PcKey::kLeft},  {VK_RIGHT, PcKey::kRight}, {VK_END, PcKey::kEnd},
+    {VK_DOWN, PcKey::kDown},  {VK_NEXT, PcKey::kPgDn},   {VK_INSERT, PcKey::kIns},
+    {VK_DELETE, PcKey::kDel},
 };
 
 // The keys with a character whose Alt code is not named by their
@@ -32,13 +34,14 @@ struct AltKey {
   char key;
 };
 constexpr AltKey kAltKeys[] = {
-    {VK_TAB, '\t'}, {VK_BACK, '\b'}, {VK_RETURN, '\r'}, {VK_ESCAPE, '\x1b'}, {VK_OEM_MINUS, '-'}, {VK_OEM_PLUS, '='},
+    {VK_TAB, '\t'},      {VK_BACK, '\b'},     {VK_RETURN, '\r'},
+    {VK_ESCAPE, '\x1b'}, {VK_OEM_MINUS, '-'}, {VK_OEM_PLUS, '='},
 };
 
 // Keys that only change what other keys mean.
 constexpr WORD kModifierKeys[] = {
-    VK_SHIFT, VK_CONTROL, VK_MENU,  VK_LSHIFT, VK_RSHIFT,  VK_LCONTROL, VK_RCONTROL,
-    VK_LMENU, VK_RMENU,   VK_LWIN,  VK_RWIN,   VK_CAPITAL, VK_NUMLOCK,  VK_SCROLL,
+    VK_SHIFT, VK_CONTROL, VK_MENU, VK_LSHIFT, VK_RSHIFT,  VK_LCONTROL, VK_RCONTROL,
+    VK_LMENU, VK_RMENU,   VK_LWIN, VK_RWIN,   VK_CAPITAL, VK_NUMLOCK,  VK_SCROLL,
 };
 
 constexpr DWORD kAlt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
@@ -69,8 +72,9 @@ std::optional<Key> KeyFromEvent(const KEY_EVENT_RECORD& event) {
   const DWORD state = event.dwControlKeyState;
   const WORD virtual_key = event.wVirtualKeyCode;
 
-  const auto* named = std::find_if(std::begin(kPcKeys), std::end(kPcKeys),
-                                   [&](const VirtualPcKey& key) { return key.virtual_key == virtual_key; });
+  const auto* named =
+      std::find_if(std::begin(kPcKeys), std::end(kPcKeys),
+                   [&](const VirtualPcKey& key) { return key.virtual_key == virtual_key; });
   if (named != std::end(kPcKeys)) return ScanKey(PcScanCode(named->key, PcModifiersOf(state)));
 
   const int shared = SharedRuleScanCode(AltCharacter(virtual_key), PcModifiersOf(state));
@@ -93,8 +97,8 @@ void AppendKeys(const KEY_EVENT_RECORD& event, std::vector<Key>& keys) {
 }
 
 bool IsAnyKeyPress(const KEY_EVENT_RECORD& event) {
-  return event.bKeyDown && std::find(std::begin(kModifierKeys), std::end(kModifierKeys), event.wVirtualKeyCode) ==
-                               std::end(kModifierKeys);
+  return event.bKeyDown && std::find(std::begin(kModifierKeys), std::end(kModifierKeys),
+                                     event.wVirtualKeyCode) == std::end(kModifierKeys);
 }
 
 }  // namespace adq

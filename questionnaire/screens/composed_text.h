@@ -9,7 +9,9 @@ namespace adq {
 
 inline std::string Repeated(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 inline std::string Blanks(int n) { return Repeated(' ', n); }
-inline std::string CharacterFromCode(unsigned char code) { return std::string(1, static_cast<char>(code)); }
+inline std::string CharacterFromCode(unsigned char code) {
+  return std::string(1, static_cast<char>(code));
+}
 // " 12": one blank and the decimal digits. Written out here rather than with
 // std::to_string, whose tables and string growth cost the 32 KB ADQ.COM
 // more than a kilobyte.

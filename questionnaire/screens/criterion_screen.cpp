@@ -44,7 +44,8 @@ constexpr auto kCriterionTexts = [] {
   for (std::size_t i = 0; i < all.size(); ++i) {
     int row = kCriterionArea.first_row;
     for (std::string_view line : kCriteria[i]) {
-      if (!line.empty()) all[i].texts.at(all[i].count++) = {row, kCriterionArea.first_column, kLightGrey, line};
+      if (!line.empty())
+        all[i].texts.at(all[i].count++) = {row, kCriterionArea.first_column, kLightGrey, line};
       ++row;
     }
   }

@@ -1,5 +1,5 @@
-#include "questionnaire/screens/composed_text.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/screens/composed_text.h"
 #include "questionnaire/screens/screen_text.h"
 #include "questionnaire/screens/screens.h"
 #include "questionnaire/screens/wording.h"
@@ -10,14 +10,18 @@ namespace {
 using namespace wording;
 
 constexpr ScreenText kRule[] = {
-    {3, kBodyColumn, kYellow, "    If [A] is 12 or higher or you can answer [B] or [C] positively, you"},
+    {3, kBodyColumn, kYellow,
+     "    If [A] is 12 or higher or you can answer [B] or [C] positively, you"},
     {4, kBodyColumn, kYellow, "may be an Adult with Attention Deficit Disorder."},
-    {6, kBodyColumn, kLightGrey, "A.  Out of the 20 most commonly encountered symptoms in adults with"},
-    {7, kBodyColumn, kLightGrey, "    Attention Deficit Disorder, you have responded that you related"},
+    {6, kBodyColumn, kLightGrey,
+     "A.  Out of the 20 most commonly encountered symptoms in adults with"},
+    {7, kBodyColumn, kLightGrey,
+     "    Attention Deficit Disorder, you have responded that you related"},
 };
 
 constexpr ScreenText kAfterVerdict[] = {
-    {9, kBodyColumn, kLightGrey, "    exhibit enough symptoms found in adults with Attention Deficit"},
+    {9, kBodyColumn, kLightGrey,
+     "    exhibit enough symptoms found in adults with Attention Deficit"},
     {10, kBodyColumn, kLightGrey, "    Disorder."},
     {12, kBodyColumn, kLightGrey, kConditionB[0]},
     {13, kBodyColumn, kLightGrey, kConditionB[1]},
@@ -43,7 +47,8 @@ void DrawResultScreen(Console& console, int yes_count) {
       {8, kBodyColumn, kLightGrey, "    to a total of"},
       {kHere, kHere, kLightCyan, count},
       {kHere, kHere, kLightGrey,
-       enough ? ".  Based on our clinical experience, you " : ".  Based on our clinical experience, you do "},
+       enough ? ".  Based on our clinical experience, you "
+              : ".  Based on our clinical experience, you do "},
       {kHere, kHere, kLightCyan, enough ? "DO" : "NOT"},
   };
   DrawScreenTexts(console, verdict);

@@ -32,9 +32,7 @@ struct ScreenArea {
 
 // A centred line of L characters starts at column floor((81 - L) / 2) + 1;
 // when 80 - L is odd the extra blank goes to the left.
-constexpr int CenteredColumn(std::size_t length) {
-  return (81 - static_cast<int>(length)) / 2 + 1;
-}
+constexpr int CenteredColumn(std::size_t length) { return (81 - static_cast<int>(length)) / 2 + 1; }
 
 constexpr ScreenText Centered(int row, int color, std::string_view text) {
   return {row, CenteredColumn(text.size()), color, text};

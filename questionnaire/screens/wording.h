@@ -228,9 +228,10 @@ inline constexpr std::string_view kCriterion20[] = {
 };
 
 inline constexpr std::span<const std::string_view> kCriteria[] = {
-    kCriterion1,  kCriterion2,  kCriterion3,  kCriterion4,  kCriterion5,  kCriterion6,  kCriterion7,
-    kCriterion8,  kCriterion9,  kCriterion10, kCriterion11, kCriterion12, kCriterion13, kCriterion14,
-    kCriterion15, kCriterion16, kCriterion17, kCriterion18, kCriterion19, kCriterion20,
+    kCriterion1,  kCriterion2,  kCriterion3,  kCriterion4,  kCriterion5,
+    kCriterion6,  kCriterion7,  kCriterion8,  kCriterion9,  kCriterion10,
+    kCriterion11, kCriterion12, kCriterion13, kCriterion14, kCriterion15,
+    kCriterion16, kCriterion17, kCriterion18, kCriterion19, kCriterion20,
 };
 
 // Result screen, conditions B and C: "B.  ..." / "C.  ..." and four-blank indents.

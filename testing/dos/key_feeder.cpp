@@ -58,7 +58,8 @@ std::uint8_t g_record[kRecordBytes];
 
 // ---- DOS file calls (int 21h) ----
 
-bool DosCall(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx, std::uint16_t& result) {
+bool DosCall(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx,
+             std::uint16_t& result) {
   bool failed;
   asm volatile("int $0x21"
                : "+a"(ax), "+b"(bx), "+c"(cx), "=@ccc"(failed)
@@ -113,7 +114,8 @@ std::uint8_t BreakVectorsNow() {
   const bool first = Same(InterruptVector(kBreakVectorNumbers[0]), g_break_vectors[0]);
   const bool second = Same(InterruptVector(kBreakVectorNumbers[1]), g_break_vectors[1]);
   if (first && second) return adq::dos_testing::kBreakVectorsAsBefore;
-  return first || second ? adq::dos_testing::kBreakVectorsMixed : adq::dos_testing::kBreakVectorsChanged;
+  return first || second ? adq::dos_testing::kBreakVectorsMixed
+                         : adq::dos_testing::kBreakVectorsChanged;
 }
 
 void Record(RecordKind kind, std::uint16_t exit_code = 0) {
@@ -146,7 +148,8 @@ void Record(RecordKind kind, std::uint16_t exit_code = 0) {
 // ---- the keys ----
 
 void ReleaseTypedAhead() {
-  while (g_released < g_key_count && g_keys[g_released].kind == static_cast<std::uint8_t>(KeyKind::kTypedAhead)) {
+  while (g_released < g_key_count &&
+         g_keys[g_released].kind == static_cast<std::uint8_t>(KeyKind::kTypedAhead)) {
     ++g_released;
   }
 }
@@ -174,7 +177,9 @@ std::uint32_t Peek() {
   if (g_released == g_key_count) {
     // Waiting for a key the script does not have: end the program (DOS
     // returns to the feeder's exec) rather than let the run time out.
-    asm volatile("int $0x21" : : "a"(std::uint16_t{0x4c00 | adq::dos_testing::kStatusStillWaiting}));
+    asm volatile("int $0x21"
+                 :
+                 : "a"(std::uint16_t{0x4c00 | adq::dos_testing::kStatusStillWaiting}));
   }
   if (g_keys[g_released].kind == static_cast<std::uint8_t>(KeyKind::kCtrlBreak)) {
     // The BIOS's keyboard handler calls int 1Bh and queues an empty key.
@@ -301,7 +306,10 @@ void LoadKeys(const char* name) {
   if (size < kHeader || (size - kHeader) % 3 != 0) Die("KEYFEED: the keys file is malformed\r\n");
   if (bytes[0] == 50) {
     std::uint16_t ax = 0x1112;
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : "b"(std::uint16_t{0}) : "cx", "dx", "memory");
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+                 : "+a"(ax)
+                 : "b"(std::uint16_t{0})
+                 : "cx", "dx", "memory");
   }
   g_memory_kb = static_cast<std::uint16_t>(bytes[1] | bytes[2] << 8);
   const std::uint16_t cursor_shape = static_cast<std::uint16_t>(bytes[3] | bytes[4] << 8);
@@ -337,14 +345,16 @@ extern "C" unsigned char __paragraphs_needed[];
 std::uint16_t Run(const char* program) {
   // Give back the memory past our own stack so that the program has it.
   std::uint16_t ax = 0x4a00;
-  asm volatile("int $0x21"
-               : "+a"(ax)
-               : "b"(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(__paragraphs_needed)))
-               : "memory");
+  asm volatile(
+      "int $0x21"
+      : "+a"(ax)
+      : "b"(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(__paragraphs_needed)))
+      : "memory");
   if (g_memory_kb) LeaveOnlyMemory(g_memory_kb);
   static const char kEmptyTail[] = {0, '\r'};
   static ExecBlock block;
-  block = {0, Here(kEmptyTail), Here(reinterpret_cast<const void*>(0x5c)), Here(reinterpret_cast<const void*>(0x6c))};
+  block = {0, Here(kEmptyTail), Here(reinterpret_cast<const void*>(0x5c)),
+           Here(reinterpret_cast<const void*>(0x6c))};
   ax = 0x4b00;
   std::uint16_t bx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&block));
   std::uint16_t dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(program));
@@ -448,6 +458,7 @@ int main() {
   Record(RecordKind::kEnded, ended);
   Close(g_screens);
   // The handlers of a program that did not put them back are gone with it.
-  for (std::size_t i = 0; i < 2; ++i) SetInterruptVector(kBreakVectorNumbers[i], g_break_vectors[i]);
+  for (std::size_t i = 0; i < 2; ++i)
+    SetInterruptVector(kBreakVectorNumbers[i], g_break_vectors[i]);
   return 0;
 }

@@ -38,7 +38,11 @@ inline constexpr std::uint8_t kStatusStillWaiting = 0xee;
 // Then 80x25 words of page 0's text memory (at B000:0000 in the monochrome
 // mode 7, else at B800:0000): character, attribute.
 inline constexpr std::size_t kRecordHeaderBytes = 16;
-enum BreakVectors : std::uint8_t { kBreakVectorsAsBefore = 0, kBreakVectorsChanged = 1, kBreakVectorsMixed = 2 };
+enum BreakVectors : std::uint8_t {
+  kBreakVectorsAsBefore = 0,
+  kBreakVectorsChanged = 1,
+  kBreakVectorsMixed = 2
+};
 inline constexpr std::size_t kScreenBytes = 4000;
 inline constexpr std::size_t kRecordBytes = kRecordHeaderBytes + kScreenBytes;
 

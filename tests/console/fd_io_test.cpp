@@ -43,7 +43,8 @@ TEST_P(WriteAllThrough, APipeThatTakesLittleAtATimeGetsEveryByteInOrder) {
   std::string received;
   std::thread reader([&] {
     char buffer[1024];
-    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
   });
   const bool written = WriteAll(ends[1], data.data(), data.size());
   close(ends[1]);
@@ -56,8 +57,11 @@ TEST_P(WriteAllThrough, APipeThatTakesLittleAtATimeGetsEveryByteInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptors, WriteAllThrough,
-                         ::testing::Values(Descriptor{"NonBlocking", true}, Descriptor{"Blocking", false}),
-                         [](const ::testing::TestParamInfo<Descriptor>& info) { return std::string(info.param.name); });
+                         ::testing::Values(Descriptor{"NonBlocking", true},
+                                           Descriptor{"Blocking", false}),
+                         [](const ::testing::TestParamInfo<Descriptor>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Well over the half second a pending termination gives a descriptor that
 // takes nothing, and each step well within it. A pseudo-terminal frees room
@@ -109,7 +113,8 @@ TEST_P(WriteAllWhileTerminating, GoesOnWhileTheDescriptorTakesSomething) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(ends[0]);
-    if (!InstallSignalHandlers() || kill(getpid(), SIGTERM) != 0 || PendingTermination() != SIGTERM) _exit(2);
+    if (!InstallSignalHandlers() || kill(getpid(), SIGTERM) != 0 || PendingTermination() != SIGTERM)
+      _exit(2);
     _exit(WriteAll(ends[1], data.data(), data.size()) ? 0 : 1);
   }
   close(ends[1]);
@@ -129,15 +134,18 @@ TEST_P(WriteAllWhileTerminating, GoesOnWhileTheDescriptorTakesSomething) {
   const std::optional<int> status = WaitForChild(child);
   ASSERT_TRUE(status.has_value()) << "the writer had not ended 5 s after its last page was read";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-      << "wait status " << *status << ": the write was given up after " << received.size() << " of " << data.size()
-      << " bytes";
+      << "wait status " << *status << ": the write was given up after " << received.size() << " of "
+      << data.size() << " bytes";
   ASSERT_EQ(received.size(), data.size());
   EXPECT_TRUE(received == data) << "bytes lost, doubled or out of order";
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptors, WriteAllWhileTerminating,
-                         ::testing::Values(Drain{"NonBlocking", true, kPage}, Drain{"Blocking", false, 256}),
-                         [](const ::testing::TestParamInfo<Drain>& info) { return std::string(info.param.name); });
+                         ::testing::Values(Drain{"NonBlocking", true, kPage},
+                                           Drain{"Blocking", false, 256}),
+                         [](const ::testing::TestParamInfo<Drain>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace adq

@@ -1,5 +1,4 @@
 #include "console/terminal/key_decoder.h"
-#include "testing/key_decoder_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "testing/key_decoder_probe.h"
 
 namespace adq {
 namespace {
@@ -40,8 +41,8 @@ struct Case {
 
 // Every form of F10 that must end the program, as the bytes a terminal
 // sends beside the PC code each gives, alone or among other keys.
-const Key kF10 = ScanKey(kScanF10), kShiftF10 = ScanKey(kScanShiftF10), kCtrlF10 = ScanKey(kScanCtrlF10),
-          kAltF10 = ScanKey(kScanAltF10);
+const Key kF10 = ScanKey(kScanF10), kShiftF10 = ScanKey(kScanShiftF10),
+          kCtrlF10 = ScanKey(kScanCtrlF10), kAltF10 = ScanKey(kScanAltF10);
 
 std::vector<Case> AbortCases() {
   return {
@@ -49,7 +50,7 @@ std::vector<Case> AbortCases() {
       {"\x1b[21~", {kF10}},
       {"\x1b[21;2~", {kShiftF10}},
       {"\x1b[21;3~", {kAltF10}},
-      {"\x1b[21;4~", {kAltF10}},   // Alt+Shift
+      {"\x1b[21;4~", {kAltF10}},  // Alt+Shift
       {"\x1b[21;5~", {kCtrlF10}},
       {"\x1b[21;6~", {kCtrlF10}},  // Ctrl+Shift
       {"\x1b[21;7~", {kCtrlF10}},  // Ctrl+Alt
@@ -101,11 +102,11 @@ std::vector<Case> AbortCases() {
       {"\x1b[99~\x1b[21~", {kF10}},
       // After reports that are no keys: whole, cut short, never ended.
       {"\x1b[M !!\x1b[21~", {kF10}},
-      {"\x1b[M \x1b[21~", {kF10}},                    // a mouse report cut short
-      {"\x1b[M\x1b[21~", {ScanKey(59), kF10}},       // SCO's F1, then F10
+      {"\x1b[M \x1b[21~", {kF10}},              // a mouse report cut short
+      {"\x1b[M\x1b[21~", {ScanKey(59), kF10}},  // SCO's F1, then F10
       {"\x1b[?2004;2$y\x1b[21~", {kF10}},
       {"\x1bP1$r0m\x1b\\\x1b[21~", {kF10}},
-      {"\x1bP1$r0m\x1b[21~", {kF10}},                  // a string never ended
+      {"\x1bP1$r0m\x1b[21~", {kF10}},  // a string never ended
       {"\x1b]11;rgb:0/0/0\x1b[21~", {kF10}},
       {"\x1b]11;rgb:0/0/0\a\x1b[21~", {kF10}},
       {"\x1b_Gi=1;OK\x1b[21~", {kF10}},
@@ -135,7 +136,8 @@ std::vector<Case> OtherCases() {
       {Csi("6~"), {F(81)}},
       {Csi("7~"), {F(71)}},
       {Csi("8~"), {F(79)}},
-      {Csi("11~") + Csi("12~") + Csi("13~") + Csi("14~") + Csi("15~"), {F(59), F(60), F(61), F(62), F(63)}},
+      {Csi("11~") + Csi("12~") + Csi("13~") + Csi("14~") + Csi("15~"),
+       {F(59), F(60), F(61), F(62), F(63)}},
       {Csi("17~") + Csi("18~") + Csi("19~") + Csi("20~"), {F(64), F(65), F(66), F(67)}},
       {Csi("23~") + Csi("24~"), {F(133), F(134)}},
       {Csi("23;2~") + Csi("23;5~") + Csi("23;3~"), {F(135), F(137), F(139)}},
@@ -148,8 +150,10 @@ std::vector<Case> OtherCases() {
       {Csi("3;7~"), {F(147)}},  // Ctrl before Alt
 
       // Cursor keys, plain and with modifiers, CSI and SS3.
-      {Csi("A") + Csi("B") + Csi("C") + Csi("D") + Csi("H") + Csi("F"), {F(72), F(80), F(77), F(75), F(71), F(79)}},
-      {Ss3("A") + Ss3("B") + Ss3("C") + Ss3("D") + Ss3("H") + Ss3("F"), {F(72), F(80), F(77), F(75), F(71), F(79)}},
+      {Csi("A") + Csi("B") + Csi("C") + Csi("D") + Csi("H") + Csi("F"),
+       {F(72), F(80), F(77), F(75), F(71), F(79)}},
+      {Ss3("A") + Ss3("B") + Ss3("C") + Ss3("D") + Ss3("H") + Ss3("F"),
+       {F(72), F(80), F(77), F(75), F(71), F(79)}},
       {Csi("1;5A") + Csi("1;5B") + Csi("1;5C") + Csi("1;5D") + Csi("1;5H") + Csi("1;5F"),
        {F(141), F(145), F(116), F(115), F(119), F(117)}},
       {Csi("1;3A") + Csi("1;3B") + Csi("1;3C") + Csi("1;3D") + Csi("1;3H") + Csi("1;3F"),
@@ -174,21 +178,27 @@ std::vector<Case> OtherCases() {
       {Ss3("a") + Ss3("b") + Ss3("c") + Ss3("d"), {F(141), F(145), F(116), F(115)}},
 
       // Linux console F1-F5.
-      {Csi("[A") + Csi("[B") + Csi("[C") + Csi("[D") + Csi("[E"), {F(59), F(60), F(61), F(62), F(63)}},
+      {Csi("[A") + Csi("[B") + Csi("[C") + Csi("[D") + Csi("[E"),
+       {F(59), F(60), F(61), F(62), F(63)}},
       {Esc(Csi("[A")), {F(104)}},
 
       // SCO console.
-      {Csi("M") + Csi("N") + Csi("O") + Csi("P") + Csi("Q") + Csi("R"), {F(59), F(60), F(61), F(62), F(63), F(64)}},
+      {Csi("M") + Csi("N") + Csi("O") + Csi("P") + Csi("Q") + Csi("R"),
+       {F(59), F(60), F(61), F(62), F(63), F(64)}},
       {Csi("S") + Csi("T") + Csi("U") + Csi("W") + Csi("X"), {F(65), F(66), F(67), F(133), F(134)}},
       {Csi("Y") + Csi("e") + Csi("g") + Csi("i") + Csi("j"), {F(84), F(90), F(92), F(135), F(136)}},
       {Csi("Z") + Csi("c"), {F(15), F(77)}},  // xterm's Shift+Tab and rxvt's Shift+Right win
-      {Csi("k") + Csi("o") + Csi("s") + Csi("u") + Csi("v"), {F(94), F(98), F(102), F(137), F(138)}},
-      {Csi("w") + Csi("@") + Csi("^") + Csi("`") + Csi("{"), {F(94), F(98), F(102), F(137), F(138)}},
+      {Csi("k") + Csi("o") + Csi("s") + Csi("u") + Csi("v"),
+       {F(94), F(98), F(102), F(137), F(138)}},
+      {Csi("w") + Csi("@") + Csi("^") + Csi("`") + Csi("{"),
+       {F(94), F(98), F(102), F(137), F(138)}},
 
       // Alt as an ESC in front.
       {Esc("q") + Esc("Q") + Esc("p") + Esc("y") + Esc("Y"), {F(16), F(16), F(25), F(21), F(21)}},
-      {Esc("a") + Esc("l") + Esc("z") + Esc("m") + Esc("n") + Esc("N"), {F(30), F(38), F(44), F(50), F(49), F(49)}},
-      {Esc("1") + Esc("9") + Esc("0") + Esc("-") + Esc("="), {F(120), F(128), F(129), F(130), F(131)}},
+      {Esc("a") + Esc("l") + Esc("z") + Esc("m") + Esc("n") + Esc("N"),
+       {F(30), F(38), F(44), F(50), F(49), F(49)}},
+      {Esc("1") + Esc("9") + Esc("0") + Esc("-") + Esc("="),
+       {F(120), F(128), F(129), F(130), F(131)}},
       {Esc("\x7f") + Esc("\x08") + Esc("\r") + Esc("\t"), {F(14), F(14), F(28), F(165)}},
       {Esc("\x1b"), {F(1)}},
       {Esc(Esc("y")), {F(21)}},
@@ -198,11 +208,21 @@ std::vector<Case> OtherCases() {
 
       // UTF-8 characters and invalid bytes give no key.
       {"\xc3\xa9", {}},
-      {"\xe2\x82\xac" "y", {"y"}},
-      {"\xf0\x9f\x98\x80" "n", {"n"}},
-      {"\x80\xbf\xc0\xc1\xf5\xff" "y", {"y"}},
-      {"\xc3" "y", {"y"}},
-      {"\xe2\x82" "\r", {"\r"}},
+      {"\xe2\x82\xac"
+       "y",
+       {"y"}},
+      {"\xf0\x9f\x98\x80"
+       "n",
+       {"n"}},
+      {"\x80\xbf\xc0\xc1\xf5\xff"
+       "y",
+       {"y"}},
+      {"\xc3"
+       "y",
+       {"y"}},
+      {"\xe2\x82"
+       "\r",
+       {"\r"}},
 
       // Unknown sequences are swallowed whole.
       {Csi("99~") + "y", {"y"}},
@@ -225,7 +245,9 @@ std::vector<Case> OtherCases() {
       {Csi("[") + "y", {"y"}},
       {Csi("[") + Csi("A"), {F(72)}},
       {Csi("2\x7f"), {"\x7f"}},
-      {Csi("2") + "\xc3\xa9" "y", {"y"}},
+      {Csi("2") + "\xc3\xa9"
+                  "y",
+       {"y"}},
 
       // Mouse reports, whatever their bytes, are no keys; the key after one
       // counts. X10 and normal tracking: ESC [ M and three bytes, 32 and the
@@ -234,22 +256,22 @@ std::vector<Case> OtherCases() {
       {Csi("M") + "#y!" + Csi("M") + " N5" + Csi("M") + "#n5", {}},
       {Csi("M") + "`YY" + Csi("M") + "ayn" + "y", {"y"}},  // the wheel
       {Csi("M") + "Y\x7fN" + "\r", {"\r"}},
-      {Csi("M") + " \xb6!" + "y", {"y"}},               // column 150
-      {Csi("M") + " \xc8!" + "y", {"y"}},               // column 168, a byte that could begin UTF-8
+      {Csi("M") + " \xb6!" + "y", {"y"}},  // column 150
+      {Csi("M") + " \xc8!" + "y", {"y"}},  // column 168, a byte that could begin UTF-8
       {Csi("M") + " !\xff" + "n", {"n"}},
       {Esc(Csi("M")) + " Y!" + "n", {"n"}},
       // ... from a window 163 columns wide and 97 rows tall or more: bytes
       // from C2 and then from 80, which UTF-8 would take for one character.
-      {Csi("M") + " \xc3\x85" + "y", {"y"}},            // column 163, row 101
+      {Csi("M") + " \xc3\x85" + "y", {"y"}},             // column 163, row 101
       {Csi("M") + " \xdf\xbf" + "Y" + "n", {"Y", "n"}},  // column 191, row 159
-      {Esc(Csi("M")) + "#\xc2\x80" + "n", {"n"}},       // column 162, row 96
+      {Esc(Csi("M")) + "#\xc2\x80" + "n", {"n"}},        // column 162, row 96
       // ... in the UTF-8 form (1005): one character each, two bytes past 95.
       // Told from X10 by a continuation byte after the first three bytes,
       // which no key begins; else read as X10, and the byte after the three
       // is a key.
       {Csi("M") + "\xc2\x80\xc3\xbfY" + "n", {"n"}},
-      {Csi("M") + " Y\xdf\xbf" + "y", {"y"}},  // the last value's: either way no key
-      {Csi("M") + " \xc2\x80!" + "y", {"!", "y"}},  // as X10 column 162, row 96, then "!"
+      {Csi("M") + " Y\xdf\xbf" + "y", {"y"}},         // the last value's: either way no key
+      {Csi("M") + " \xc2\x80!" + "y", {"!", "y"}},    // as X10 column 162, row 96, then "!"
       {Csi("M") + " \xc2\x80\xc3\xbf" + "y", {"y"}},  // as X10, then a character
       // ... urxvt's (1015) and SGR (1006): CSI sequences of numbers.
       {Csi("32;57;10M") + Csi("35;89;1M") + "y", {"y"}},
@@ -260,15 +282,15 @@ std::vector<Case> OtherCases() {
 
       // Strings, to their ST (ESC \) or, for OSC, BEL: no key, whatever
       // they hold; the key after one counts.
-      {Esc("P1$r0;1m") + Esc("\\") + "y", {"y"}},          // DCS: a setting's report
-      {Esc("P>|XTerm(388) yes") + Esc("\\") + "n", {"n"}},  // DCS: a version
+      {Esc("P1$r0;1m") + Esc("\\") + "y", {"y"}},            // DCS: a setting's report
+      {Esc("P>|XTerm(388) yes") + Esc("\\") + "n", {"n"}},   // DCS: a version
       {Esc("Py\ay\rn") + Esc("\\") + "N", {"N"}},            // BEL and CR inside a DCS
-      {Esc("]11;rgb:ffff/ffff/ffff\a") + "n", {"n"}},       // OSC: a colour
+      {Esc("]11;rgb:ffff/ffff/ffff\a") + "n", {"n"}},        // OSC: a colour
       {Esc("]52;c;WWVzIG5vdA==") + Esc("\\") + "Y", {"Y"}},  // OSC: the clipboard
       {Esc("]0;y\rn\a") + "y", {"y"}},
-      {Esc("_Gi=31;OK") + Esc("\\") + "y", {"y"}},          // APC: kitty's graphics
-      {Esc("^Yes, no") + Esc("\\") + "n", {"n"}},           // PM
-      {Esc("XNny\r") + Esc("\\") + "y", {"y"}},            // SOS
+      {Esc("_Gi=31;OK") + Esc("\\") + "y", {"y"}},  // APC: kitty's graphics
+      {Esc("^Yes, no") + Esc("\\") + "n", {"n"}},   // PM
+      {Esc("XNny\r") + Esc("\\") + "y", {"y"}},     // SOS
       {Esc(Esc("Py")) + Esc("\\") + "n", {"n"}},
       {Esc("P\xc3\xa9y") + Esc("\\") + "n", {"n"}},
       // ... cut short by an ESC, which begins the next token.
@@ -511,7 +533,8 @@ int CodeWithParameter(const std::vector<int>& codes, int m) {
 // The forms with the parameter m: ESC [ n ~ as ESC [ n ; m ~, ESC [ A as
 // ESC [ 1 ; m A, ESC O P as ESC [ 1 ; m P, ESC O 1 ; m P and ESC O m P.
 std::vector<std::string> FormsWithParameter(std::string_view row, int m) {
-  const std::string number(row.substr(2, row.size() - 3)), final(1, row.back()), parameter = std::to_string(m);
+  const std::string number(row.substr(2, row.size() - 3)), final(1, row.back()),
+      parameter = std::to_string(m);
   if (row[1] == '[') return {Csi((number.empty() ? "1" : number) + ";" + parameter + final)};
   return {Csi("1;" + parameter + final), Ss3("1;" + parameter + final), Ss3(parameter + final)};
 }
@@ -526,7 +549,8 @@ std::vector<Case> TableCases() {
     for (int m = 1; m <= 17; ++m) {
       for (std::string& form : FormsWithParameter(row.bytes, m)) {
         const bool sent = m >= 2 && m <= 16;
-        cases.push_back({std::move(form), sent ? Keys{F(CodeWithParameter(row.codes, m))} : Keys{}});
+        cases.push_back(
+            {std::move(form), sent ? Keys{F(CodeWithParameter(row.codes, m))} : Keys{}});
       }
     }
   }
@@ -557,7 +581,8 @@ std::string Shown(std::string_view bytes) {
 
 // Feeds the bytes in pieces cut at `cuts`, one piece every `gap`, calling
 // Expire before each as the wait loop does; then lets everything settle.
-Keys Decode(std::string_view bytes, std::vector<std::size_t> cuts = {}, milliseconds gap = milliseconds(0)) {
+Keys Decode(std::string_view bytes, std::vector<std::size_t> cuts = {},
+            milliseconds gap = milliseconds(0)) {
   KeyDecoder decoder;
   Keys keys;
   Clock::time_point now = kStart;
@@ -586,7 +611,8 @@ TEST(KeyDecoderTable, AnyTwoCutsDecodeAsOneRead) {
     if (c.bytes.size() > 60) continue;  // the long junk case: one cut below
     for (std::size_t i = 0; i <= c.bytes.size(); ++i) {
       for (std::size_t j = i; j <= c.bytes.size(); ++j) {
-        ASSERT_EQ(Decode(c.bytes, {i, j}), c.keys) << Shown(c.bytes) << " cut at " << i << " and " << j;
+        ASSERT_EQ(Decode(c.bytes, {i, j}), c.keys)
+            << Shown(c.bytes) << " cut at " << i << " and " << j;
       }
     }
   }
@@ -606,7 +632,8 @@ TEST(KeyDecoderTable, ByteByByteWithinTheTimeoutDecodesAsOneRead) {
     for (std::size_t i = 1; i < c.bytes.size(); ++i) every_byte.push_back(i);
     EXPECT_EQ(Decode(c.bytes, every_byte), c.keys) << Shown(c.bytes);
     // Each byte well inside the timeout of the one before.
-    EXPECT_EQ(Decode(c.bytes, every_byte, milliseconds(40)), c.keys) << Shown(c.bytes) << " 40 ms apart";
+    EXPECT_EQ(Decode(c.bytes, every_byte, milliseconds(40)), c.keys)
+        << Shown(c.bytes) << " 40 ms apart";
   }
 }
 
@@ -765,10 +792,27 @@ TEST_F(KeyDecoderTimeout, SequenceCutOffByTheTimeoutIsDroppedAndTheRestCountsOnI
 }
 
 TEST_F(KeyDecoderTimeout, CutOffTokensAreDroppedAtTheDeadline) {
-  for (const std::string& bytes : {Csi(""), Csi("2"), Csi("21"), Csi("21;"), Ss3(""), Ss3("1;"), Esc(Csi("21")),
-                                   Esc(Ss3("")), Csi("["), Esc(Csi("[")), std::string("\xe2\x82"),
-                                   std::string("\xf0"), Esc("\xc3"), Csi("M") + " ", Csi("M") + " Y\xc3",
-                                   Csi("M") + " \xc3\x85", Esc("P"), Esc("]0;y"), Esc(Esc("_n")), Esc("^"), Esc("XY")}) {
+  for (const std::string& bytes : {Csi(""),
+                                   Csi("2"),
+                                   Csi("21"),
+                                   Csi("21;"),
+                                   Ss3(""),
+                                   Ss3("1;"),
+                                   Esc(Csi("21")),
+                                   Esc(Ss3("")),
+                                   Csi("["),
+                                   Esc(Csi("[")),
+                                   std::string("\xe2\x82"),
+                                   std::string("\xf0"),
+                                   Esc("\xc3"),
+                                   Csi("M") + " ",
+                                   Csi("M") + " Y\xc3",
+                                   Csi("M") + " \xc3\x85",
+                                   Esc("P"),
+                                   Esc("]0;y"),
+                                   Esc(Esc("_n")),
+                                   Esc("^"),
+                                   Esc("XY")}) {
     SCOPED_TRACE(Shown(bytes));
     KeyDecoder decoder;
     Keys keys;
@@ -802,17 +846,27 @@ struct TimedCase {
 
 TEST_F(KeyDecoderTimeout, ReportsAndStringsKeepTogetherWithinTheTimeoutAndEndAtIt) {
   const TimedCase cases[] = {
-      {"SCO's F1 typed alone is a key, the letter after it counts", {{0, Csi("M")}, {100, "y"}}, {F(59), "y"}},
-      {"SCO's F1 with a letter typed soon after is still a mouse report", {{0, Csi("M")}, {30, "y"}}, {}},
+      {"SCO's F1 typed alone is a key, the letter after it counts",
+       {{0, Csi("M")}, {100, "y"}},
+       {F(59), "y"}},
+      {"SCO's F1 with a letter typed soon after is still a mouse report",
+       {{0, Csi("M")}, {30, "y"}},
+       {}},
       {"a mouse report trickling in is one report",
        {{0, Csi("M")}, {10, " "}, {20, "Y"}, {30, "!"}, {40, "n"}},
        {"n"}},
       {"a mouse report in UTF-8 trickling in",
        {{0, Csi("M") + "\xc3"}, {40, "\xbf"}, {80, "\xc3"}, {120, "\xbf"}, {160, "!"}, {170, "y"}},
        {"y"}},
-      {"X10 from a large window, a letter typed soon after it", {{0, Csi("M") + " \xc3\x85"}, {30, "y"}}, {"y"}},
-      {"X10 from a large window, a letter typed after its time", {{0, Csi("M") + " \xc3\x85"}, {100, "y"}}, {"y"}},
-      {"a mouse report cut short by the timeout is dropped", {{0, Csi("M") + " Y"}, {60, "n"}}, {"n"}},
+      {"X10 from a large window, a letter typed soon after it",
+       {{0, Csi("M") + " \xc3\x85"}, {30, "y"}},
+       {"y"}},
+      {"X10 from a large window, a letter typed after its time",
+       {{0, Csi("M") + " \xc3\x85"}, {100, "y"}},
+       {"y"}},
+      {"a mouse report cut short by the timeout is dropped",
+       {{0, Csi("M") + " Y"}, {60, "n"}},
+       {"n"}},
       {"a string with no byte for the timeout is abandoned", {{0, Esc("P1$r")}, {60, "y"}}, {"y"}},
       {"a string trickling in stays one string",
        {{0, Esc("]11;")}, {40, "y"}, {80, "n"}, {120, "Y"}, {160, "\a"}, {170, "n"}},

@@ -1,7 +1,5 @@
 // The bytes the renderer sends: exact for small changes, and for whole runs
 // of edits checked by what libvterm shows after reading them.
-#include "console/terminal/screen_renderer.h"
-
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -11,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/ansi_colors.h"
 #include "console/cp437.h"
+#include "console/terminal/ansi_colors.h"
+#include "console/terminal/screen_renderer.h"
 #include "testing/utf8_text.h"
 
 namespace adq {
@@ -25,10 +24,10 @@ struct PcColorSgr {
   int background;
 };
 constexpr PcColorSgr kPcColorSgr[] = {
-    {kBlack, 30, 40},       {kBlue, 34, 44},        {kGreen, 32, 42},         {kCyan, 36, 46},
-    {kRed, 31, 41},         {kMagenta, 35, 45},     {kBrown, 33, 43},         {kLightGrey, 37, 47},
-    {kDarkGrey, 90, 100},   {kLightBlue, 94, 104},  {kLightGreen, 92, 102},   {kLightCyan, 96, 106},
-    {kLightRed, 91, 101},   {kLightMagenta, 95, 105}, {kYellow, 93, 103},     {kBrightWhite, 97, 107},
+    {kBlack, 30, 40},     {kBlue, 34, 44},          {kGreen, 32, 42},       {kCyan, 36, 46},
+    {kRed, 31, 41},       {kMagenta, 35, 45},       {kBrown, 33, 43},       {kLightGrey, 37, 47},
+    {kDarkGrey, 90, 100}, {kLightBlue, 94, 104},    {kLightGreen, 92, 102}, {kLightCyan, 96, 106},
+    {kLightRed, 91, 101}, {kLightMagenta, 95, 105}, {kYellow, 93, 103},     {kBrightWhite, 97, 107},
 };
 
 // PC colour -> the ANSI colour number a terminal keeps for it (0-15).
@@ -54,11 +53,13 @@ bool Holds(const VTermColor& shown, int pc, ColorForm form, bool foreground) {
   const auto u = static_cast<std::size_t>(pc);
   switch (form) {
     case ColorForm::kAnsi16:
-      return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == (foreground ? AnsiForeground(pc) : AnsiBackground(pc));
+      return VTERM_COLOR_IS_INDEXED(&shown) &&
+             shown.indexed.idx == (foreground ? AnsiForeground(pc) : AnsiBackground(pc));
     case ColorForm::kPalette256:
       return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == kPalette256Entry[u];
     case ColorForm::kDirect24:
-      return VTERM_COLOR_IS_RGB(&shown) && Rgb{shown.rgb.red, shown.rgb.green, shown.rgb.blue} == kVgaPalette[u];
+      return VTERM_COLOR_IS_RGB(&shown) &&
+             Rgb{shown.rgb.red, shown.rgb.green, shown.rgb.blue} == kVgaPalette[u];
   }
   return false;
 }
@@ -89,12 +90,14 @@ class Terminal {
         VTermScreenCell shown{};
         vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);
         const PageCell& cell = page.At(row, column);
-        const char32_t character = shown.chars[0] == 0 ? U' ' : static_cast<char32_t>(shown.chars[0]);
+        const char32_t character =
+            shown.chars[0] == 0 ? U' ' : static_cast<char32_t>(shown.chars[0]);
         const bool blank = cell.character == ' ';
         const bool same = character == Cp437ToUnicode(cell.character) &&
                           (blank || Holds(shown.fg, cell.foreground, form, true)) &&
                           Holds(shown.bg, cell.background, form, false);
-        if (!same) differences += "row " + std::to_string(row) + " column " + std::to_string(column) + "\n";
+        if (!same)
+          differences += "row " + std::to_string(row) + " column " + std::to_string(column) + "\n";
       }
     }
     return differences;
@@ -134,7 +137,8 @@ Page Filled(PageCell cell) {
 
 const PageCell kBlueBlank{' ', kBrightWhite, kBlue};
 
-void Write(Page& page, int row, int column, const std::string& text, int foreground, int background = kBlue) {
+void Write(Page& page, int row, int column, const std::string& text, int foreground,
+           int background = kBlue) {
   for (const char c : text) {
     page.At(row, column++) = {static_cast<unsigned char>(c), static_cast<std::uint8_t>(foreground),
                               static_cast<std::uint8_t>(background)};
@@ -160,8 +164,12 @@ struct Painted {
 
 TEST(PcColors, MapOntoAnsiNumbers) {
   for (const PcColorSgr& row : kPcColorSgr) {
-    EXPECT_EQ(SgrNumber(SgrChange(SgrChanges(ColorForm::kAnsi16), row.pc, -1).View()), row.foreground) << "PC colour " << row.pc;
-    EXPECT_EQ(SgrNumber(SgrChange(SgrChanges(ColorForm::kAnsi16), -1, row.pc).View()), row.background) << "PC colour " << row.pc;
+    EXPECT_EQ(SgrNumber(SgrChange(SgrChanges(ColorForm::kAnsi16), row.pc, -1).View()),
+              row.foreground)
+        << "PC colour " << row.pc;
+    EXPECT_EQ(SgrNumber(SgrChange(SgrChanges(ColorForm::kAnsi16), -1, row.pc).View()),
+              row.background)
+        << "PC colour " << row.pc;
   }
 }
 
@@ -217,51 +225,72 @@ TEST_P(ScreenRendererChange, SendsOnlyWhatChanged) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, ScreenRendererChange,
     ::testing::Values(
-        SmallChange{"OneCellSameColors", [](Page& p) { Write(p, 10, 40, "X", kBrightWhite); }, "\x1b[10;40HX"},
-        SmallChange{"OneCellNewForeground", [](Page& p) { Write(p, 10, 40, "X", kYellow); }, "\x1b[10;40H\x1b[93mX"},
+        SmallChange{"OneCellSameColors", [](Page& p) { Write(p, 10, 40, "X", kBrightWhite); },
+                    "\x1b[10;40HX"},
+        SmallChange{"OneCellNewForeground", [](Page& p) { Write(p, 10, 40, "X", kYellow); },
+                    "\x1b[10;40H\x1b[93mX"},
         SmallChange{"OneCellBothColors", [](Page& p) { Write(p, 10, 40, "X", kYellow, kRed); },
                     "\x1b[10;40H\x1b[93;41mX"},
-        SmallChange{"OneCellNewBackgroundOnly", [](Page& p) { Write(p, 3, 1, " ", kBrightWhite, kBlack); },
-                    "\x1b[3H\x1b[40m "},
+        SmallChange{"OneCellNewBackgroundOnly",
+                    [](Page& p) { Write(p, 3, 1, " ", kBrightWhite, kBlack); }, "\x1b[3H\x1b[40m "},
         SmallChange{"ARunInOneColorOneChange", [](Page& p) { Write(p, 5, 10, "Yes", kLightCyan); },
                     "\x1b[5;10H\x1b[96mYes"},
         // A blank shows no foreground: one whose only change is its
         // foreground is not sent, and one on a new background gets only that.
-        SmallChange{"BlanksNewForegroundOnly", [](Page& p) { Write(p, 10, 1, std::string(80, ' '), kYellow); }, ""},
-        SmallChange{"BlankNewBackground", [](Page& p) { Write(p, 3, 1, " ", kYellow, kRed); }, "\x1b[3H\x1b[41m "},
-        SmallChange{"TextAfterABlankInAnotherForeground", [](Page& p) { Write(p, 5, 10, " Yes", kLightCyan); },
-                    "\x1b[5;11H\x1b[96mYes"},
-        SmallChange{"ColorBackAndForth", [](Page& p) { Write(p, 5, 10, "ab", kLightCyan), Write(p, 5, 12, "c", kBrightWhite); },
-                    "\x1b[5;10H\x1b[96mab\x1b[97mc"},
+        SmallChange{"BlanksNewForegroundOnly",
+                    [](Page& p) { Write(p, 10, 1, std::string(80, ' '), kYellow); }, ""},
+        SmallChange{"BlankNewBackground", [](Page& p) { Write(p, 3, 1, " ", kYellow, kRed); },
+                    "\x1b[3H\x1b[41m "},
+        SmallChange{"TextAfterABlankInAnotherForeground",
+                    [](Page& p) { Write(p, 5, 10, " Yes", kLightCyan); }, "\x1b[5;11H\x1b[96mYes"},
+        SmallChange{
+            "ColorBackAndForth",
+            [](Page& p) { Write(p, 5, 10, "ab", kLightCyan), Write(p, 5, 12, "c", kBrightWhite); },
+            "\x1b[5;10H\x1b[96mab\x1b[97mc"},
         // Rewriting one unchanged blank is cheaper than ESC [ C.
-        SmallChange{"TwoChangesOneCellApart", [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 7, 22, "b", kBrightWhite); },
-                    "\x1b[7;20Ha b"},
-        SmallChange{"TwoChangesFarApart", [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 7, 41, "b", kBrightWhite); },
-                    "\x1b[7;20Ha\x1b[20Cb"},
+        SmallChange{
+            "TwoChangesOneCellApart",
+            [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 7, 22, "b", kBrightWhite); },
+            "\x1b[7;20Ha b"},
+        SmallChange{
+            "TwoChangesFarApart",
+            [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 7, 41, "b", kBrightWhite); },
+            "\x1b[7;20Ha\x1b[20Cb"},
         // Two rows down in the same column: two line feeds beat ESC [ 2 B
         // and ESC [ r ; c H.
-        SmallChange{"SameColumnLower", [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 9, 21, "b", kBrightWhite); },
-                    "\x1b[7;20Ha\n\nb"},
+        SmallChange{
+            "SameColumnLower",
+            [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 9, 21, "b", kBrightWhite); },
+            "\x1b[7;20Ha\n\nb"},
         // Up the same column (ESC [ 18 A), then to column 1 of the next row
         // by CR and a line feed.
-        SmallChange{"NextRowColumnOne", [](Page& p) { Write(p, 7, 80, "a", kBrightWhite), Write(p, 8, 1, "b", kBrightWhite); },
-                    "\x1b[18Aa\r\nb"},
+        SmallChange{
+            "NextRowColumnOne",
+            [](Page& p) { Write(p, 7, 80, "a", kBrightWhite), Write(p, 8, 1, "b", kBrightWhite); },
+            "\x1b[18Aa\r\nb"},
         // Down a row and back to column 5: a line feed and ESC [ 5 G beat
         // ESC [ 8 ; 5 H.
-        SmallChange{"NextRowToAColumn", [](Page& p) { Write(p, 7, 75, "a", kBrightWhite), Write(p, 8, 5, "b", kBrightWhite); },
-                    "\x1b[7;75Ha\n\x1b[5Gb"},
+        SmallChange{
+            "NextRowToAColumn",
+            [](Page& p) { Write(p, 7, 75, "a", kBrightWhite), Write(p, 8, 5, "b", kBrightWhite); },
+            "\x1b[7;75Ha\n\x1b[5Gb"},
         // Three blanks written again are a byte shorter than ESC [ 3 C;
         // four are no shorter than ESC [ 4 C, and on a tie the move is taken.
-        SmallChange{"GapOfThreeWritten", [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 7, 24, "b", kBrightWhite); },
-                    "\x1b[7;20Ha   b"},
-        SmallChange{"GapOfFourMovedOver", [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 7, 25, "b", kBrightWhite); },
-                    "\x1b[7;20Ha\x1b[4Cb"},
+        SmallChange{
+            "GapOfThreeWritten",
+            [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 7, 24, "b", kBrightWhite); },
+            "\x1b[7;20Ha   b"},
+        SmallChange{
+            "GapOfFourMovedOver",
+            [](Page& p) { Write(p, 7, 20, "a", kBrightWhite), Write(p, 7, 25, "b", kBrightWhite); },
+            "\x1b[7;20Ha\x1b[4Cb"},
         SmallChange{"FrameCorners",
                     [](Page& p) {
                       Write(p, 1, 1, "\xc9\xcd\xbb", kBrightWhite);
                       Write(p, 2, 1, "\xba\xc8\xbc\"", kBrightWhite);
                     },
-                    "\x1b[H\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\r\n\xe2\x95\x91\xe2\x95\x9a\xe2\x95\x9d\""}),
+                    "\x1b[H\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\r\n"
+                    "\xe2\x95\x91\xe2\x95\x9a\xe2\x95\x9d\""}),
     [](const ::testing::TestParamInfo<SmallChange>& info) { return std::string(info.param.name); });
 
 constexpr RendererSettings kErasing{ColorForm::kAnsi16, EraseMode::kErase};
@@ -312,31 +341,40 @@ void BlankTwoWords(Page& page) { Write(page, 7, 6, std::string(21, ' '), kLightG
 INSTANTIATE_TEST_SUITE_P(
     Changes, ScreenRendererFormChange,
     ::testing::Values(
-        FormChange{"Palette256Foreground", kPalette, 80, "", [](Page& p) { Write(p, 10, 40, "X", kYellow); },
-                   "\x1b[10;40H\x1b[38;5;227mX"},
-        FormChange{"Palette256BothColors", kPalette, 80, "", [](Page& p) { Write(p, 10, 40, "X", kYellow, kRed); },
+        FormChange{"Palette256Foreground", kPalette, 80, "",
+                   [](Page& p) { Write(p, 10, 40, "X", kYellow); }, "\x1b[10;40H\x1b[38;5;227mX"},
+        FormChange{"Palette256BothColors", kPalette, 80, "",
+                   [](Page& p) { Write(p, 10, 40, "X", kYellow, kRed); },
                    "\x1b[10;40H\x1b[38;5;227;48;5;124mX"},
-        FormChange{"Direct24Foreground", kDirect, 80, "", [](Page& p) { Write(p, 10, 40, "X", kYellow); },
+        FormChange{"Direct24Foreground", kDirect, 80, "",
+                   [](Page& p) { Write(p, 10, 40, "X", kYellow); },
                    "\x1b[10;40H\x1b[38;2;255;255;85mX"},
-        FormChange{"Direct24BothColors", kDirect, 80, "", [](Page& p) { Write(p, 10, 40, "X", kLightGrey, kRed); },
+        FormChange{"Direct24BothColors", kDirect, 80, "",
+                   [](Page& p) { Write(p, 10, 40, "X", kLightGrey, kRed); },
                    "\x1b[10;40H\x1b[38;2;170;170;170;48;2;170;0;0mX"},
         // A blanked line: ESC [ 60 X where erasing is safe, 60 spaces where
         // not, in no colour of their own: a blank shows only its background,
         // which the pen has. The blanks after the x's join the erase.
         FormChange{"BlankedLineErased", kErasing, 81, kSixtyX, BlankSixty, "\x1b[7;6H\x1b[60X"},
-        FormChange{"BlankedLineAsSpaces", {}, 80, kSixtyX, BlankSixty, "\x1b[7;6H" + std::string(60, ' ')},
+        FormChange{
+            "BlankedLineAsSpaces", {}, 80, kSixtyX, BlankSixty, "\x1b[7;6H" + std::string(60, ' ')},
         // To the end of the row: ESC [ K only on a terminal exactly 80 wide,
         // also where blanks that stay take the erase there.
-        FormChange{"BlankedToTheEndOn80", kErasing, 80, kSeventyFiveX, BlankToTheEnd, "\x1b[7;6H\x1b[K"},
-        FormChange{"BlankedToTheEndOn81", kErasing, 81, kSeventyFiveX, BlankToTheEnd, "\x1b[7;6H\x1b[75X"},
-        FormChange{"BlanksThatStayTakeTheEraseToTheEnd", kErasing, 80, kSixtyX, BlankSixty, "\x1b[7;6H\x1b[K"},
+        FormChange{"BlankedToTheEndOn80", kErasing, 80, kSeventyFiveX, BlankToTheEnd,
+                   "\x1b[7;6H\x1b[K"},
+        FormChange{"BlankedToTheEndOn81", kErasing, 81, kSeventyFiveX, BlankToTheEnd,
+                   "\x1b[7;6H\x1b[75X"},
+        FormChange{"BlanksThatStayTakeTheEraseToTheEnd", kErasing, 80, kSixtyX, BlankSixty,
+                   "\x1b[7;6H\x1b[K"},
         // Two blanks between words: spaces beat ESC [ 2 X and a move past.
-        FormChange{"ShortGapAsSpaces", kErasing, 80, kSixtyX, [](Page& p) { Write(p, 7, 6, "ab  cd", kLightGrey); },
-                   "\x1b[7;6Hab  cd"},
+        FormChange{"ShortGapAsSpaces", kErasing, 80, kSixtyX,
+                   [](Page& p) { Write(p, 7, 6, "ab  cd", kLightGrey); }, "\x1b[7;6Hab  cd"},
         // Erased from the first changed blank to the last, over those that
         // were blank already; written where blanks can't be erased.
-        FormChange{"ErasedOverBlanksThatStay", kErasing, 81, kTwoWords, BlankTwoWords, "\x1b[7;6H\x1b[21X"},
-        FormChange{"BlanksThatStayMovedPast", {}, 80, kTwoWords, BlankTwoWords, "\x1b[7;6H \x1b[19C "},
+        FormChange{"ErasedOverBlanksThatStay", kErasing, 81, kTwoWords, BlankTwoWords,
+                   "\x1b[7;6H\x1b[21X"},
+        FormChange{
+            "BlanksThatStayMovedPast", {}, 80, kTwoWords, BlankTwoWords, "\x1b[7;6H \x1b[19C "},
         // Blanks in any foreground are erased as one, then a move on to the
         // text after them.
         FormChange{"BlanksOfAnyForegroundErasedAsOne", kErasing, 80, kSixtyX,
@@ -348,9 +386,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "\x1b[7;6H\x1b[60X\x1b[64Cz"},
         // An unchanged 'b' in light grey between two changes in bright
         // white would take two colour changes: ESC [ C over it instead.
-        FormChange{"GapInAnotherColorMovedOver", {}, 80, "abc",
-                   [](Page& p) { Write(p, 7, 6, "X", kBrightWhite), Write(p, 7, 8, "Z", kBrightWhite); },
-                   "\x1b[7;6H\x1b[97mX\x1b[CZ"},
+        FormChange{
+            "GapInAnotherColorMovedOver",
+            {},
+            80,
+            "abc",
+            [](Page& p) { Write(p, 7, 6, "X", kBrightWhite), Write(p, 7, 8, "Z", kBrightWhite); },
+            "\x1b[7;6H\x1b[97mX\x1b[CZ"},
         // Three or four blanks are written (ESC [ n X is four bytes, no
         // shorter than four spaces); five are erased.
         FormChange{"ThreeBlanksWritten", kErasing, 81, "abcdefgh",
@@ -364,7 +406,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Page& p) { Write(p, 7, 6, std::string(60, ' '), kLightGrey, kRed); },
                    "\x1b[7;6H\x1b[41m\x1b[60X"},
         // A blank written among text takes the pen as it finds it.
-        FormChange{"ABlankKeepsThePen", {}, 80, kSixtyX,
+        FormChange{"ABlankKeepsThePen",
+                   {},
+                   80,
+                   kSixtyX,
                    [](Page& p) {
                      Write(p, 7, 6, "a b", kYellow);
                      Write(p, 7, 7, " ", kLightGrey);
@@ -381,14 +426,14 @@ struct XtermEntry {
   Rgb shown;
 };
 constexpr XtermEntry kXtermShown[] = {
-    {kBlack, 16, {0x00, 0x00, 0x00}},        {kBlue, 19, {0x00, 0x00, 0xaf}},
-    {kGreen, 34, {0x00, 0xaf, 0x00}},        {kCyan, 37, {0x00, 0xaf, 0xaf}},
-    {kRed, 124, {0xaf, 0x00, 0x00}},         {kMagenta, 127, {0xaf, 0x00, 0xaf}},
-    {kBrown, 130, {0xaf, 0x5f, 0x00}},       {kLightGrey, 248, {0xa8, 0xa8, 0xa8}},
-    {kDarkGrey, 240, {0x58, 0x58, 0x58}},    {kLightBlue, 63, {0x5f, 0x5f, 0xff}},
-    {kLightGreen, 83, {0x5f, 0xff, 0x5f}},   {kLightCyan, 87, {0x5f, 0xff, 0xff}},
-    {kLightRed, 203, {0xff, 0x5f, 0x5f}},    {kLightMagenta, 207, {0xff, 0x5f, 0xff}},
-    {kYellow, 227, {0xff, 0xff, 0x5f}},      {kBrightWhite, 231, {0xff, 0xff, 0xff}},
+    {kBlack, 16, {0x00, 0x00, 0x00}},      {kBlue, 19, {0x00, 0x00, 0xaf}},
+    {kGreen, 34, {0x00, 0xaf, 0x00}},      {kCyan, 37, {0x00, 0xaf, 0xaf}},
+    {kRed, 124, {0xaf, 0x00, 0x00}},       {kMagenta, 127, {0xaf, 0x00, 0xaf}},
+    {kBrown, 130, {0xaf, 0x5f, 0x00}},     {kLightGrey, 248, {0xa8, 0xa8, 0xa8}},
+    {kDarkGrey, 240, {0x58, 0x58, 0x58}},  {kLightBlue, 63, {0x5f, 0x5f, 0xff}},
+    {kLightGreen, 83, {0x5f, 0xff, 0x5f}}, {kLightCyan, 87, {0x5f, 0xff, 0xff}},
+    {kLightRed, 203, {0xff, 0x5f, 0x5f}},  {kLightMagenta, 207, {0xff, 0x5f, 0xff}},
+    {kYellow, 227, {0xff, 0xff, 0x5f}},    {kBrightWhite, 231, {0xff, 0xff, 0xff}},
 };
 
 // The entries are the ones listed, and what xterm shows for each is the
@@ -396,8 +441,9 @@ constexpr XtermEntry kXtermShown[] = {
 // of it on each channel.
 TEST(PcColors, Palette256EntriesAreTheNearestToVga) {
   constexpr std::uint8_t kLevels[] = {0x00, 0x5f, 0x87, 0xaf, 0xd7, 0xff};
-  constexpr std::uint8_t kGreys[] = {0x08, 0x12, 0x1c, 0x26, 0x30, 0x3a, 0x44, 0x4e, 0x58, 0x62, 0x6c, 0x76,
-                                     0x80, 0x8a, 0x94, 0x9e, 0xa8, 0xb2, 0xbc, 0xc6, 0xd0, 0xda, 0xe4, 0xee};
+  constexpr std::uint8_t kGreys[] = {0x08, 0x12, 0x1c, 0x26, 0x30, 0x3a, 0x44, 0x4e,
+                                     0x58, 0x62, 0x6c, 0x76, 0x80, 0x8a, 0x94, 0x9e,
+                                     0xa8, 0xb2, 0xbc, 0xc6, 0xd0, 0xda, 0xe4, 0xee};
   std::vector<Rgb> shown;
   for (const std::uint8_t red : kLevels) {
     for (const std::uint8_t green : kLevels) {
@@ -413,8 +459,9 @@ TEST(PcColors, Palette256EntriesAreTheNearestToVga) {
     SCOPED_TRACE("PC colour " + std::to_string(expected.pc));
     const Rgb vga = kVgaPalette[static_cast<std::size_t>(expected.pc)];
     EXPECT_EQ(kPalette256Entry[static_cast<std::size_t>(expected.pc)], expected.entry);
-    const Rgb nearest = *std::min_element(shown.begin(), shown.end(),
-                                          [&](Rgb a, Rgb b) { return distance(a, vga) < distance(b, vga); });
+    const Rgb nearest = *std::min_element(shown.begin(), shown.end(), [&](Rgb a, Rgb b) {
+      return distance(a, vga) < distance(b, vga);
+    });
     EXPECT_EQ(nearest, expected.shown);
     EXPECT_LE(std::abs(expected.shown.red - vga.red), 16);
     EXPECT_LE(std::abs(expected.shown.green - vga.green), 16);
@@ -487,7 +534,9 @@ std::size_t LowerBound(const Page& before, const Page& after, ColorForm form) {
 // Random edits of the kind the questionnaire makes: runs of text in a few
 // colours, blanked areas, box characters, single cells.
 void Edit(Page& page, std::minstd_rand& random) {
-  const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   const int colors[] = {kBrightWhite, kYellow, kLightCyan, kLightGrey, kBlack};
   const int edits = pick(1, 12);
   for (int i = 0; i < edits; ++i) {
@@ -501,9 +550,10 @@ void Edit(Page& page, std::minstd_rand& random) {
     for (int c = column; c < column + length; ++c) {
       const int kind = pick(0, 9);
       const unsigned char character = kind < blanks ? ' '
-                                      : kind < 4 ? static_cast<unsigned char>(pick(176, 223))
-                                                 : static_cast<unsigned char>(pick(33, 126));
-      page.At(row, c) = {character, static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background)};
+                                      : kind < 4    ? static_cast<unsigned char>(pick(176, 223))
+                                                    : static_cast<unsigned char>(pick(33, 126));
+      page.At(row, c) = {character, static_cast<std::uint8_t>(foreground),
+                         static_cast<std::uint8_t>(background)};
     }
   }
 }
@@ -552,19 +602,22 @@ TEST_P(ScreenRendererRun, TerminalShowsThePageForNoMoreThanTheLeastBytes) {
   }
 }
 
-const Width kWidths[] = {Width{"Exactly80", 80, 80, {}},
-                         Width{"Wider81", 81, 81, {}},
-                         Width{"Wider132", 132, 132, {}},
-                         Width{"NotKnown", 0, 100, {}},
-                         Width{"Exactly80Erasing", 80, 80, kErasing},
-                         Width{"Wider81Erasing", 81, 81, kErasing},
-                         Width{"NotKnownErasing", 0, 100, kErasing},
-                         Width{"Palette256Erasing", 80, 80, {ColorForm::kPalette256, EraseMode::kErase}},
-                         Width{"Direct24Wider", 132, 132, kDirect},
-                         Width{"Direct24Erasing", 81, 81, {ColorForm::kDirect24, EraseMode::kErase}}};
+const Width kWidths[] = {
+    Width{"Exactly80", 80, 80, {}},
+    Width{"Wider81", 81, 81, {}},
+    Width{"Wider132", 132, 132, {}},
+    Width{"NotKnown", 0, 100, {}},
+    Width{"Exactly80Erasing", 80, 80, kErasing},
+    Width{"Wider81Erasing", 81, 81, kErasing},
+    Width{"NotKnownErasing", 0, 100, kErasing},
+    Width{"Palette256Erasing", 80, 80, {ColorForm::kPalette256, EraseMode::kErase}},
+    Width{"Direct24Wider", 132, 132, kDirect},
+    Width{"Direct24Erasing", 81, 81, {ColorForm::kDirect24, EraseMode::kErase}}};
 
 INSTANTIATE_TEST_SUITE_P(Widths, ScreenRendererRun, ::testing::ValuesIn(kWidths),
-                         [](const ::testing::TestParamInfo<Width>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Width>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A page of the kind the questionnaire draws on a background of its own,
 // for the other page of a pair to be drawn over.
@@ -590,7 +643,8 @@ TEST_P(ScreenRendererPairs, TerminalShowsTheSecondPageOfAnyPair) {
     std::string out;
     renderer.Clear(out);
     renderer.Render(first, out);
-    renderer.MoveCursor(static_cast<int>(random() % kScreenRows) + 1, static_cast<int>(random() % kScreenColumns) + 1, out);
+    renderer.MoveCursor(static_cast<int>(random() % kScreenRows) + 1,
+                        static_cast<int>(random() % kScreenColumns) + 1, out);
     renderer.Render(second, out);
     terminal.Read(out);
     ASSERT_EQ(terminal.Differences(second, form), "") << "pair " << pair;
@@ -599,7 +653,9 @@ TEST_P(ScreenRendererPairs, TerminalShowsTheSecondPageOfAnyPair) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ScreenRendererPairs, ::testing::ValuesIn(kWidths),
-                         [](const ::testing::TestParamInfo<Width>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Width>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace adq

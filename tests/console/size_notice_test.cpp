@@ -14,9 +14,10 @@ TEST(PageFits, From80By25Up) {
     int columns, rows;
     bool fits;
   };
-  const Row table[] = {{80, 25, true}, {200, 60, true}, {79, 25, false}, {80, 24, false},
-                       {60, 20, false}, {0, 0, true}, {0, 24, true}};
-  for (const Row& row : table) EXPECT_EQ(PageFits(row.columns, row.rows), row.fits) << row.columns << "x" << row.rows;
+  const Row table[] = {{80, 25, true},  {200, 60, true}, {79, 25, false}, {80, 24, false},
+                       {60, 20, false}, {0, 0, true},    {0, 24, true}};
+  for (const Row& row : table)
+    EXPECT_EQ(PageFits(row.columns, row.rows), row.fits) << row.columns << "x" << row.rows;
 }
 
 struct Line {
@@ -56,7 +57,8 @@ TEST(SizeNotice, WrapsNarrowerThanTheTerminalAndKeepsToItsRows) {
   struct Size {
     int columns, rows;
   };
-  for (const Size size : {Size{79, 25}, Size{40, 24}, Size{20, 10}, Size{12, 3}, Size{5, 2}, Size{1, 1}}) {
+  for (const Size size :
+       {Size{79, 25}, Size{40, 24}, Size{20, 10}, Size{12, 3}, Size{5, 2}, Size{1, 1}}) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
     const SizeNotice notice = MakeSizeNotice(size.columns, size.rows);
     const std::vector<Line> lines = Lines(notice.bytes);
@@ -64,7 +66,8 @@ TEST(SizeNotice, WrapsNarrowerThanTheTerminalAndKeepsToItsRows) {
     std::string joined;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       EXPECT_EQ(lines[i].row, static_cast<int>(i) + 1);
-      EXPECT_LE(lines[i].text.size(), static_cast<std::size_t>(size.columns > 1 ? size.columns - 1 : 1));
+      EXPECT_LE(lines[i].text.size(),
+                static_cast<std::size_t>(size.columns > 1 ? size.columns - 1 : 1));
       EXPECT_LE(lines[i].row, size.rows);
       joined += lines[i].text;
     }

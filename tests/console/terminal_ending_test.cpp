@@ -31,8 +31,8 @@ constexpr auto kPatience = std::chrono::seconds(10);
 constexpr char kRestore[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 
 bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // A child on its own pseudo-terminal that takes it over with the platform
@@ -159,7 +159,8 @@ TEST_P(TerminalCrash, RestoresTheTerminalAndDiesByTheSignal) {
   ASSERT_TRUE(child.Started());
   const std::optional<int> status = child.WaitForEnd();
   ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam().signal) << "wait status " << *status;
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam().signal)
+      << "wait status " << *status;
   EXPECT_TRUE(SameModes(child.ModesAsFound(), child.Modes()));
   EXPECT_NE(child.Output().find(kRestore), std::string::npos) << child.Output();
 }
@@ -169,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Crash{"SegmentationFault",
                             [](Console&) {
                               // A real fault, on a page that can't be touched.
-                              void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                              void* page = mmap(nullptr, 4096, PROT_NONE,
+                                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
                               *static_cast<volatile char*>(page) = 1;
                             },
                             SIGSEGV},
@@ -194,11 +196,16 @@ TEST_P(TerminalKilled, WhileWaitingRestoresAndDiesByTheSignal) {
   EXPECT_TRUE(SameModes(child.ModesAsFound(), child.Modes()));
   // The cursor is left below the page's text, then the undo.
   const std::string& output = child.Output();
-  EXPECT_EQ(output.substr(output.size() - std::strlen(kRestore) - 5), std::string("\x1b[24H") + kRestore) << output;
+  EXPECT_EQ(output.substr(output.size() - std::strlen(kRestore) - 5),
+            std::string("\x1b[24H") + kRestore)
+      << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalKilled, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalKilled,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
 
 TEST(TerminalHangUp, EndsTheProgramAsByHangUp) {
   ConsoleChild child(Wait);

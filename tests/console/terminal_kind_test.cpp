@@ -14,7 +14,8 @@ struct Named {
 };
 
 TEST(RendererSettingsFor, ChoosesByTheTerminalsNameAlone) {
-  constexpr ColorForm k16 = ColorForm::kAnsi16, k256 = ColorForm::kPalette256, k24 = ColorForm::kDirect24;
+  constexpr ColorForm k16 = ColorForm::kAnsi16, k256 = ColorForm::kPalette256,
+                      k24 = ColorForm::kDirect24;
   constexpr EraseMode kErase = EraseMode::kErase, kSpaces = EraseMode::kSpaces;
   const Named table[] = {
       {"xterm-256color", "", k256, kErase},
@@ -48,8 +49,10 @@ TEST(RendererSettingsFor, ChoosesByTheTerminalsNameAlone) {
   };
   for (const Named& named : table) {
     const RendererSettings settings = RendererSettingsFor(named.term, named.colorterm);
-    EXPECT_EQ(settings.colors, named.colors) << "TERM=" << named.term << " COLORTERM=" << named.colorterm;
-    EXPECT_EQ(settings.erase, named.erase) << "TERM=" << named.term << " COLORTERM=" << named.colorterm;
+    EXPECT_EQ(settings.colors, named.colors)
+        << "TERM=" << named.term << " COLORTERM=" << named.colorterm;
+    EXPECT_EQ(settings.erase, named.erase)
+        << "TERM=" << named.term << " COLORTERM=" << named.colorterm;
   }
 }
 

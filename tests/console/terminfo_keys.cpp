@@ -40,18 +40,37 @@ std::string Unescape(std::string_view text) {
     } else if (c == '\\' && i + 1 < text.size()) {
       const char next = text[++i];
       switch (next) {
-        case 'E': case 'e': bytes += '\x1b'; break;
-        case 'n': case 'l': bytes += '\n'; break;
-        case 'r': bytes += '\r'; break;
-        case 't': bytes += '\t'; break;
-        case 'b': bytes += '\b'; break;
-        case 'f': bytes += '\f'; break;
-        case 's': bytes += ' '; break;
-        case 'a': bytes += '\a'; break;
+        case 'E':
+        case 'e':
+          bytes += '\x1b';
+          break;
+        case 'n':
+        case 'l':
+          bytes += '\n';
+          break;
+        case 'r':
+          bytes += '\r';
+          break;
+        case 't':
+          bytes += '\t';
+          break;
+        case 'b':
+          bytes += '\b';
+          break;
+        case 'f':
+          bytes += '\f';
+          break;
+        case 's':
+          bytes += ' ';
+          break;
+        case 'a':
+          bytes += '\a';
+          break;
         default:
           if (next >= '0' && next <= '7') {
             int value = 0, digits = 0;
-            for (--i; digits < 3 && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7'; ++digits) {
+            for (--i; digits < 3 && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7';
+                 ++digits) {
               value = value * 8 + (text[++i] - '0');
             }
             bytes += static_cast<char>(value);
@@ -94,7 +113,8 @@ std::string KeysOf(std::string_view bytes) {
     if (key.size() == 2 && key[0] == '\0') {
       std::snprintf(text, sizeof text, "s%d", static_cast<unsigned char>(key[1]));
     } else {
-      std::snprintf(text, sizeof text, "c%02x", key.empty() ? 0 : static_cast<unsigned char>(key[0]));
+      std::snprintf(text, sizeof text, "c%02x",
+                    key.empty() ? 0 : static_cast<unsigned char>(key[0]));
     }
     shown += text;
   }
@@ -117,7 +137,8 @@ std::vector<Capability> KeyCapabilities(const std::string& entry) {
   while (std::fgets(line, sizeof line, out)) {
     std::string_view text(line);
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    if (!text.empty() && text.back() == ',') text.remove_suffix(1);  // the capability's end; "\," is a comma
+    if (!text.empty() && text.back() == ',')
+      text.remove_suffix(1);  // the capability's end; "\," is a comma
     if (text.empty() || text[0] == '#') continue;
     if (text[0] != '\t') {
       primary = std::string(text.substr(0, text.find('|')));
@@ -126,7 +147,8 @@ std::vector<Capability> KeyCapabilities(const std::string& entry) {
     text.remove_prefix(1);
     const std::size_t equals = text.find('=');
     if (text[0] != 'k' || equals == std::string_view::npos) continue;
-    found.push_back({primary, std::string(text.substr(0, equals)), Unescape(text.substr(equals + 1))});
+    found.push_back(
+        {primary, std::string(text.substr(0, equals)), Unescape(text.substr(equals + 1))});
   }
   pclose(out);
   return found;
@@ -167,7 +189,8 @@ int main(int argc, char** argv) {
       ++capability_count;
       const std::string keys = KeysOf(c.bytes);
       if (!forms) {
-        std::printf("%s %s %s %s\n", c.entry.c_str(), c.name.c_str(), Escaped(c.bytes).c_str(), keys.c_str());
+        std::printf("%s %s %s %s\n", c.entry.c_str(), c.name.c_str(), Escaped(c.bytes).c_str(),
+                    keys.c_str());
         continue;
       }
       Form& form = by_bytes[c.bytes];
@@ -175,10 +198,10 @@ int main(int argc, char** argv) {
     }
   }
   for (const auto& [bytes, form] : by_bytes) {
-    std::printf("%s %s # %d %s %s\n", Escaped(bytes).c_str(), form.keys.c_str(), form.count, form.entry.c_str(),
-                form.capability.c_str());
+    std::printf("%s %s # %d %s %s\n", Escaped(bytes).c_str(), form.keys.c_str(), form.count,
+                form.entry.c_str(), form.capability.c_str());
   }
-  std::fprintf(stderr, "%zu entries, %d key capabilities, %zu distinct byte strings\n", seen.size(), capability_count,
-               by_bytes.size());
+  std::fprintf(stderr, "%zu entries, %d key capabilities, %zu distinct byte strings\n", seen.size(),
+               capability_count, by_bytes.size());
   return 0;
 }

@@ -13,11 +13,13 @@
 namespace adq {
 namespace {
 
-const Key kAbortKeys[] = {ScanKey(kScanF10), ScanKey(kScanShiftF10), ScanKey(kScanCtrlF10), ScanKey(kScanAltF10)};
+const Key kAbortKeys[] = {ScanKey(kScanF10), ScanKey(kScanShiftF10), ScanKey(kScanCtrlF10),
+                          ScanKey(kScanAltF10)};
 
 std::string Shown(const Key& key) {
   std::string out;
-  for (char c : key) out += (out.empty() ? "" : ",") + std::to_string(static_cast<unsigned char>(c));
+  for (char c : key)
+    out += (out.empty() ? "" : ",") + std::to_string(static_cast<unsigned char>(c));
   return "{" + out + "}";
 }
 
@@ -62,7 +64,8 @@ TEST(ConsoleCorePage, TextCrossingColumn80StopsThereOnEveryRow) {
     EXPECT_EQ(console.RowText(c.row).substr(0, 70), std::string(70, ' '));
     const int below = c.row + 1;
     EXPECT_EQ(console.RowText(below), std::string(80, ' ')) << "written into row " << below;
-    EXPECT_EQ(console.At(below, 1), (MemoryConsole::Cell{' ', kLightGrey, kBlue})) << "written into row " << below;
+    EXPECT_EQ(console.At(below, 1), (MemoryConsole::Cell{' ', kLightGrey, kBlue}))
+        << "written into row " << below;
   }
 }
 
@@ -102,8 +105,8 @@ TEST(ConsoleCoreKeys, KeysComeInTheOrderTypedAndBeforeTheTrapF10IsAnOrdinaryKey)
 // Longer than PollKey's form, a "key" is none and is dropped.
 TEST(ConsoleCoreKeys, EachFormOfKeyComesOutAsTyped) {
   MemoryConsole console;
-  const std::vector<Key> typed = {Key(1, '\0'), ScanKey(0), Key(1, '\xe0'), ScanKey(0xe0), Key(1, '\xff'),
-                                  ScanKey(0xff), Key(1, kEnterKey)};
+  const std::vector<Key> typed = {Key(1, '\0'),   ScanKey(0),    Key(1, '\xe0'),   ScanKey(0xe0),
+                                  Key(1, '\xff'), ScanKey(0xff), Key(1, kEnterKey)};
   for (const Key& key : typed) console.Type(key);
   console.Type("abc");
   console.Type("y");
@@ -150,11 +153,11 @@ TEST_P(ConsoleCoreTrap, PollKeyNeverReturnsF10AndTheTrapRunsOncePerPress) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WhenTyped, ConsoleCoreTrap,
-    ::testing::Values(TrapCase{"QueuedBeforeTheTrap", true, false}, TrapCase{"TypedBeforeTheTrap", false, false},
-                      TrapCase{"TypedAfterTheTrap", false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WhenTyped, ConsoleCoreTrap,
+                         ::testing::Values(TrapCase{"QueuedBeforeTheTrap", true, false},
+                                           TrapCase{"TypedBeforeTheTrap", false, false},
+                                           TrapCase{"TypedAfterTheTrap", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A short drawing: three texts, each a move, a colour and a text.
 void DrawThreeTexts(Console& console) {
@@ -182,9 +185,9 @@ TEST(ConsoleCoreTrap, AnF10TypedWhileDrawingRunsTheTrapAtTheNextOperationBeforeI
     const long armed = console.Operations();
     console.TypeAfter(armed + typed_after, ScanKey(kScanF10));
     EXPECT_EQ(console.Run([&] {
-                DrawThreeTexts(console);
-                console.PollKey();
-              }),
+      DrawThreeTexts(console);
+      console.PollKey();
+    }),
               0);
     // The operation that found the F10 ran the trap before doing anything:
     // the texts written before it stand, none after.
@@ -216,8 +219,8 @@ TEST(ConsoleCoreTrap, TheAbortRoutinesOwnStepsRunToTheEndEvenWithMoreF10s) {
   });
   console.Type(ScanKey(kScanCtrlF10));
   EXPECT_EQ(console.Run([&] {
-              for (;;) console.PollKey();
-            }),
+    for (;;) console.PollKey();
+  }),
             0);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(console.RowText(24).substr(0, 6), "ending");
@@ -232,7 +235,8 @@ TEST(ConsoleCoreTrap, TheAbortRoutinesOwnStepsRunToTheEndEvenWithMoreF10s) {
 // input is taken.
 class ThirdStepLooks : public ConsoleCore {
  public:
-  explicit ThirdStepLooks(bool look_when_asked) : ConsoleCore(3), look_when_asked_(look_when_asked) {}
+  explicit ThirdStepLooks(bool look_when_asked)
+      : ConsoleCore(3), look_when_asked_(look_when_asked) {}
   int asked = 0;
   int reads = 0;
 
@@ -258,14 +262,15 @@ TEST(ConsoleCoreLooks, APlatformIsAskedEveryNthStepCountedFromTheLastLook) {
     int reads;
   };
   const LookCase cases[] = {
-      {"dd", true, 0, 0},           // not yet the third step
-      {"ddddddd", false, 2, 0},     // asked at steps 3 and 6; a no counts as a look's turn taken
-      {"ddddddd", true, 2, 2},      // each yes looks
-      {"ddkdd", true, 0, 2},        // PollKey's looks start the count again
-      {"ddkddd", true, 1, 3},       // the third step after them
+      {"dd", true, 0, 0},        // not yet the third step
+      {"ddddddd", false, 2, 0},  // asked at steps 3 and 6; a no counts as a look's turn taken
+      {"ddddddd", true, 2, 2},   // each yes looks
+      {"ddkdd", true, 0, 2},     // PollKey's looks start the count again
+      {"ddkddd", true, 1, 3},    // the third step after them
   };
   for (const LookCase& c : cases) {
-    SCOPED_TRACE(std::string(c.steps) + (c.look_when_asked ? ", looking when asked" : ", never looking"));
+    SCOPED_TRACE(std::string(c.steps) +
+                 (c.look_when_asked ? ", looking when asked" : ", never looking"));
     ThirdStepLooks console(c.look_when_asked);
     for (const char* step = c.steps; *step != '\0'; ++step) {
       if (*step == 'd') {

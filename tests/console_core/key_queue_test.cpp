@@ -72,9 +72,12 @@ TEST_P(KeyQueueBurst, StaysWithinItsCapacityAndKeepsEveryKeyInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bursts, KeyQueueBurst,
-                         ::testing::Values(Burst{"PollsOnly", 0, false}, Burst{"DrawsBetweenPolls", 40, false},
+                         ::testing::Values(Burst{"PollsOnly", 0, false},
+                                           Burst{"DrawsBetweenPolls", 40, false},
                                            Burst{"TrappedF10Last", 3, true}),
-                         [](const ::testing::TestParamInfo<Burst>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Burst>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A platform with keys always waiting, which records each request the core
 // makes for input: how many keys the core then held, and how many it asked
@@ -97,7 +100,8 @@ class EndlessKeys : public ConsoleCore {
   void ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) override {
     // Every key taken and not yet polled waits in the core's queue.
     requests_.push_back({given_ - polled_, most});
-    for (std::size_t i = 0; i < most; ++i, ++given_) keys.push_back(BurstKey(static_cast<int>(given_)));
+    for (std::size_t i = 0; i < most; ++i, ++given_)
+      keys.push_back(BurstKey(static_cast<int>(given_)));
   }
   void ShowPage() override {}
   void WaitForInput() override {}
@@ -122,14 +126,16 @@ TEST(KeyQueue, InputIsTakenOnlyWhileTheQueueIsAtMostHalfFull) {
   std::size_t most_waiting = 0;
   for (const EndlessKeys::Request& request : console.requests()) {
     most_waiting = std::max(most_waiting, request.waiting);
-    ASSERT_LE(request.waiting, kCapacity / 2) << "input taken with " << request.waiting << " keys queued";
+    ASSERT_LE(request.waiting, kCapacity / 2)
+        << "input taken with " << request.waiting << " keys queued";
     ASSERT_EQ(request.most, kCapacity - request.waiting) << "asked for other than the room left";
   }
   // The rule was put to the test: the queue filled past half between requests.
   EXPECT_EQ(most_waiting, kCapacity / 2);
   // After the first, each request fills the queue from half to full: half
   // a queue of polls between two requests at least.
-  EXPECT_LE(console.requests().size(), 2 + kPolls / (kCapacity / 2)) << "input taken more often than the rule lets it";
+  EXPECT_LE(console.requests().size(), 2 + kPolls / (kCapacity / 2))
+      << "input taken more often than the rule lets it";
 }
 
 }  // namespace

@@ -33,14 +33,14 @@ struct TypedKey {
 };
 const TypedKey kEnter{0x1c0d, Key(1, kEnterKey)};
 const TypedKey kYes{0x1559, "Y"}, kYesLower{0x1579, "y"}, kNo{0x314e, "N"}, kNoLower{0x316e, "n"};
-const TypedKey kF10{0x4400, ScanKey(68)}, kShiftF10{0x5d00, ScanKey(93)}, kCtrlF10{0x6700, ScanKey(103)},
-    kAltF10{0x7100, ScanKey(113)};
+const TypedKey kF10{0x4400, ScanKey(68)}, kShiftF10{0x5d00, ScanKey(93)},
+    kCtrlF10{0x6700, ScanKey(103)}, kAltF10{0x7100, ScanKey(113)};
 // Keys the questionnaire ignores; the grey arrows of an enhanced keyboard
 // come with E0h for a character.
 const TypedKey kIgnored[] = {
-    {0x011b, "\x1b"},        {0x4800, ScanKey(72)}, {0x50e0, ScanKey(80)}, {0x4be0, ScanKey(75)},
-    {0x4d00, ScanKey(77)},   {0x1e61, "a"},         {0x1051, "Q"},         {0x0231, "1"},
-    {0x0837, "7"},           {0x2e03, "\x03"},      {0x00e0, "\xe0"},
+    {0x011b, "\x1b"},      {0x4800, ScanKey(72)}, {0x50e0, ScanKey(80)}, {0x4be0, ScanKey(75)},
+    {0x4d00, ScanKey(77)}, {0x1e61, "a"},         {0x1051, "Q"},         {0x0231, "1"},
+    {0x0837, "7"},         {0x2e03, "\x03"},      {0x00e0, "\xe0"},
 };
 
 struct Step {
@@ -92,10 +92,13 @@ void CompareCells(std::size_t screen, const ScreenRecord& shown, const MemoryCon
     for (int column = 1; column <= kScreenColumns; ++column) {
       const PageCell& cell = expected.At(row, column);
       const unsigned attribute = cell.foreground | cell.background << 4;
-      if (shown.Character(row, column) == cell.character && shown.Attribute(row, column) == attribute) continue;
+      if (shown.Character(row, column) == cell.character &&
+          shown.Attribute(row, column) == attribute)
+        continue;
       std::ostringstream what;
-      what << Show(shown.Character(row, column)) << " attribute " << std::hex << int{shown.Attribute(row, column)}
-           << ", expected " << Show(cell.character) << " attribute " << attribute;
+      what << Show(shown.Character(row, column)) << " attribute " << std::hex
+           << int{shown.Attribute(row, column)} << ", expected " << Show(cell.character)
+           << " attribute " << attribute;
       differences.push_back({screen, row, column, what.str()});
     }
   }
@@ -105,10 +108,12 @@ void CompareCells(std::size_t screen, const ScreenRecord& shown, const MemoryCon
 // its own.
 template <typename Fail>
 void ExpectWaiting(std::size_t screen, const ScreenRecord& record, Fail& fail) {
-  if (record.display_page != 0) fail(screen, "page " + std::to_string(record.display_page) + " is shown");
+  if (record.display_page != 0)
+    fail(screen, "page " + std::to_string(record.display_page) + " is shown");
   if (record.rows != kScreenRows) fail(screen, std::to_string(record.rows) + " rows on screen");
   if (!record.CursorHidden()) fail(screen, "the cursor is shown while the program waits");
-  if (record.break_vectors != kBreakVectorsChanged) fail(screen, "int 1Bh and int 23h are not both the program's");
+  if (record.break_vectors != kBreakVectorsChanged)
+    fail(screen, "int 1Bh and int 23h are not both the program's");
 }
 
 // A key's arrival on the in-memory console: after so many operations.
@@ -132,21 +137,25 @@ constexpr std::uint16_t kModeThreeCursorShape = 0x0607;
 // At the end: status 0, the vectors back, page 0 shown, the cursor at row 24,
 // column 1 in its first shape where the mode is the one it started in.
 template <typename Fail>
-void ExpectEnded(std::size_t screen, const ScreenRecord& start, const ScreenRecord& end, Fail& fail) {
+void ExpectEnded(std::size_t screen, const ScreenRecord& start, const ScreenRecord& end,
+                 Fail& fail) {
   if (end.exit_status != 0 || end.how_ended != 0) {
-    fail(screen, "exit status " + std::to_string(end.exit_status) + ", ended by way " + std::to_string(end.how_ended));
+    fail(screen, "exit status " + std::to_string(end.exit_status) + ", ended by way " +
+                     std::to_string(end.how_ended));
   }
   if (end.cursor_row != 23 || end.cursor_column != 0) {
     fail(screen, "the cursor ended at row " + std::to_string(end.cursor_row + 1) + ", column " +
                      std::to_string(end.cursor_column + 1));
   }
-  const std::uint16_t shape = start.rows == kScreenRows ? start.cursor_shape : kModeThreeCursorShape;
+  const std::uint16_t shape =
+      start.rows == kScreenRows ? start.cursor_shape : kModeThreeCursorShape;
   if (end.cursor_shape != shape) {
     std::ostringstream what;
     what << std::hex << "the cursor ended in shape " << end.cursor_shape << ", expected " << shape;
     fail(screen, what.str());
   }
-  if (end.display_page != 0) fail(screen, "page " + std::to_string(end.display_page) + " is shown at the end");
+  if (end.display_page != 0)
+    fail(screen, "page " + std::to_string(end.display_page) + " is shown at the end");
   if (end.break_vectors != kBreakVectorsAsBefore) fail(screen, "int 1Bh or int 23h not put back");
 }
 
@@ -154,9 +163,12 @@ void ExpectEnded(std::size_t screen, const ScreenRecord& start, const ScreenReco
 // program, given the keys before it, waits; a key typed ahead arrives with
 // the key before it. Each wait is compared with the next waiting record,
 // the end with the last.
-std::vector<Difference> Compare(const std::vector<Step>& steps, const std::vector<ScreenRecord>& records) {
+std::vector<Difference> Compare(const std::vector<Step>& steps,
+                                const std::vector<ScreenRecord>& records) {
   std::vector<Difference> differences;
-  auto fail = [&](std::size_t screen, const std::string& what) { differences.push_back({screen, 0, 0, what}); };
+  auto fail = [&](std::size_t screen, const std::string& what) {
+    differences.push_back({screen, 0, 0, what});
+  };
   if (records.size() < 2 || records.front().kind != RecordKind::kStart) {
     fail(0, "no record of the start and the end");
     return differences;
@@ -180,10 +192,11 @@ std::vector<Difference> Compare(const std::vector<Step>& steps, const std::vecto
     typed.push_back({arrival, step.key.key});
   }
   MemoryConsole console;
-  if (Replay(console, typed) != 0) fail(next, "the in-memory console did not end: the scenario is missing keys");
+  if (Replay(console, typed) != 0)
+    fail(next, "the in-memory console did not end: the scenario is missing keys");
   if (records.back().exit_status == kStatusStillWaiting || next != records.size() - 1) {
-    fail(next, "ADQ.COM waited " + std::to_string(records.size() - 2) + " times, the in-memory console " +
-                   std::to_string(next - 1));
+    fail(next, "ADQ.COM waited " + std::to_string(records.size() - 2) +
+                   " times, the in-memory console " + std::to_string(next - 1));
     return differences;
   }
   ExpectEnded(next, records.front(), records.back(), fail);
@@ -214,7 +227,8 @@ std::string TextAt(const ScreenRecord& record, int row, int column, int length) 
 
 std::string AttributesAt(const ScreenRecord& record, int row, int column, int length) {
   std::string attributes;
-  for (int i = 0; i < length; ++i) attributes += static_cast<char>(record.Attribute(row, column + i));
+  for (int i = 0; i < length; ++i)
+    attributes += static_cast<char>(record.Attribute(row, column + i));
   return attributes;
 }
 
@@ -235,7 +249,8 @@ std::vector<Scenario> Scenarios() {
   const std::pair<const char*, std::vector<Step>> kScreens[] = {
       {"Credits", {}},
       {"Introduction", {Held(kEnter)}},
-      {"Criterion5", {Held(kEnter), Held(kEnter), Held(kYes), Held(kNo), Held(kYesLower), Held(kEnter)}},
+      {"Criterion5",
+       {Held(kEnter), Held(kEnter), Held(kYes), Held(kNo), Held(kYesLower), Held(kEnter)}},
   };
   const std::pair<const char*, TypedKey> kAbortKeys[] = {
       {"F10", kF10}, {"ShiftF10", kShiftF10}, {"CtrlF10", kCtrlF10}, {"AltF10", kAltF10}};
@@ -270,14 +285,16 @@ std::vector<Scenario> Scenarios() {
   scenarios.push_back({"WholeRunFrom50Rows", WholeRun(12), {.rows = 50, .cursor_shape = 0x0107}});
   // Started in 80x25 colour text, it gives the cursor back in the shape it
   // found.
-  scenarios.push_back({"F10WithABlockCursor", {Held(kEnter), Held(kF10)}, {.cursor_shape = 0x0107}});
+  scenarios.push_back(
+      {"F10WithABlockCursor", {Held(kEnter), Held(kF10)}, {.cursor_shape = 0x0107}});
   // The memory it says it needs is enough.
   scenarios.push_back({"WholeRunIn64KB", WholeRun(12), {.rows = 0, .memory_kb = 64, .adq = ""}});
   // Started with page 1 shown: page 0 is shown while it runs and after.
   scenarios.push_back({"WholeRunFromPage1", WholeRun(12), {.page_one = true}});
   scenarios.push_back({"F10FromPage1", {Held(kEnter), Held(kF10)}, {.page_one = true}});
   // The colour displays before the VGA, whose BIOSes keep no row count.
-  for (const auto& [name, machine] : {std::pair{"WholeRunOnCga", "cga"}, std::pair{"WholeRunOnEga", "ega"}}) {
+  for (const auto& [name, machine] :
+       {std::pair{"WholeRunOnCga", "cga"}, std::pair{"WholeRunOnEga", "ega"}}) {
     scenarios.push_back({name, WholeRun(12), {.machine = machine}});
   }
   return scenarios;
@@ -315,7 +332,8 @@ TEST(DosRunComparison, FindsABrokenCellInAdqCom) {
   // one on its own is broken.
   const std::size_t strip = image.find(TitleStrip());
   ASSERT_NE(strip, std::string::npos);
-  ASSERT_EQ(image.find(TitleStrip(), strip + 1), std::string::npos) << "the title strip is in ADQ.COM once";
+  ASSERT_EQ(image.find(TitleStrip(), strip + 1), std::string::npos)
+      << "the title strip is in ADQ.COM once";
   std::vector<std::size_t> halves;
   for (std::size_t at = image.find(wording::kTitleFirstHalf); at != std::string::npos;
        at = image.find(wording::kTitleFirstHalf, at + 1)) {
@@ -323,11 +341,13 @@ TEST(DosRunComparison, FindsABrokenCellInAdqCom) {
   }
   ASSERT_EQ(halves.size(), 1u) << "the title's first half is in ADQ.COM once on its own";
   image[halves[0] + 4] = 'X';  // "The Merriwold" -> "The Xerriwold"
-  const fs::path broken = fs::temp_directory_path() / ("adq-broken-" + std::to_string(::getpid()) + ".com");
+  const fs::path broken =
+      fs::temp_directory_path() / ("adq-broken-" + std::to_string(::getpid()) + ".com");
   std::ofstream(broken, std::ios::binary) << image;
 
   const std::vector<Step> steps = {Held(kEnter), Held(kF10)};
-  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf(steps), {.rows = 0, .memory_kb = 0, .adq = broken.string()});
+  const DosBoxRun run =
+      RunInDosBox(kPrograms, ScriptOf(steps), {.rows = 0, .memory_kb = 0, .adq = broken.string()});
   fs::remove(broken);
   ASSERT_EQ(run.failure, "");
   const std::vector<Difference> differences = Compare(steps, run.records);
@@ -348,7 +368,8 @@ struct TextPiece {
   std::uint8_t attribute;
 };
 
-constexpr std::uint8_t kGreyOnBlue = 0x17, kCyanOnBlue = 0x1b, kYellowOnBlue = 0x1e, kWhiteOnBlue = 0x1f;
+constexpr std::uint8_t kGreyOnBlue = 0x17, kCyanOnBlue = 0x1b, kYellowOnBlue = 0x1e,
+                       kWhiteOnBlue = 0x1f;
 
 // What every result screen shows: the frame closed on row 24 with row 25
 // blank, the rule, and the verdict's lines around the count.
@@ -358,7 +379,8 @@ std::vector<TextPiece> ResultScreenPieces() {
       {1, 77, "\xcd\xcd\xcd\xbb", kWhiteOnBlue},
       {24, 1, "\xc8" + std::string(78, '\xcd') + "\xbc", kWhiteOnBlue},
       {25, 1, std::string(80, ' '), kGreyOnBlue},
-      {3, 6, "    If [A] is 12 or higher or you can answer [B] or [C] positively, you", kYellowOnBlue},
+      {3, 6, "    If [A] is 12 or higher or you can answer [B] or [C] positively, you",
+       kYellowOnBlue},
       {4, 6, "may be an Adult with Attention Deficit Disorder.", kYellowOnBlue},
       {6, 6, "A.  Out of the 20 most commonly encountered symptoms in adults with", kGreyOnBlue},
       {7, 6, "    Attention Deficit Disorder, you have responded that you related", kGreyOnBlue},
@@ -405,7 +427,8 @@ TEST(DosRunResult, ShowsTheVerdictAsWritten) {
       const int length = static_cast<int>(piece.text.size());
       EXPECT_EQ(TextAt(end, piece.row, piece.column, length), piece.text)
           << "row " << piece.row << ", column " << piece.column;
-      EXPECT_EQ(AttributesAt(end, piece.row, piece.column, length), std::string(piece.text.size(), piece.attribute))
+      EXPECT_EQ(AttributesAt(end, piece.row, piece.column, length),
+                std::string(piece.text.size(), piece.attribute))
           << "the colours of row " << piece.row << ", column " << piece.column;
     }
   }
@@ -429,19 +452,22 @@ void ExpectRefused(const DosBoxRun& run, const std::string& message) {
   EXPECT_EQ(TextAt(end, end.cursor_row, 1, static_cast<int>(message.size()) + 1), message + " ");
   EXPECT_EQ(end.cursor_column, 0);
   const int scrolled = start.cursor_row + 1 - end.cursor_row;
-  ASSERT_TRUE(scrolled == 0 || scrolled == 1) << "the message stands on row " << end.cursor_row
-                                              << ", the cursor was on row " << start.cursor_row + 1
-                                              << ": the screen was cleared or moved";
+  ASSERT_TRUE(scrolled == 0 || scrolled == 1)
+      << "the message stands on row " << end.cursor_row << ", the cursor was on row "
+      << start.cursor_row + 1 << ": the screen was cleared or moved";
   for (int row = 1; row < end.cursor_row; ++row) {
-    EXPECT_EQ(TextAt(end, row, 1, kScreenColumns), TextAt(start, row + scrolled, 1, kScreenColumns)) << "row " << row;
-    EXPECT_EQ(AttributesAt(end, row, 1, kScreenColumns), AttributesAt(start, row + scrolled, 1, kScreenColumns))
+    EXPECT_EQ(TextAt(end, row, 1, kScreenColumns), TextAt(start, row + scrolled, 1, kScreenColumns))
+        << "row " << row;
+    EXPECT_EQ(AttributesAt(end, row, 1, kScreenColumns),
+              AttributesAt(start, row + scrolled, 1, kScreenColumns))
         << "row " << row << "'s colours";
   }
 }
 
 // With less memory than its segment needs it says so.
 TEST(DosRunMemory, TooLittleEndsWithStatus1) {
-  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf({Held(kEnter)}), {.rows = 0, .memory_kb = 48, .adq = ""});
+  const DosBoxRun run =
+      RunInDosBox(kPrograms, ScriptOf({Held(kEnter)}), {.rows = 0, .memory_kb = 48, .adq = ""});
   ExpectRefused(run, "Not enough memory for this program.");
 }
 
@@ -449,12 +475,14 @@ TEST(DosRunMemory, TooLittleEndsWithStatus1) {
 // a request for colour text by setting its own mode 7 and clearing the
 // screen) it says so under what was there: DIR's listing stays.
 TEST(DosRunDisplay, WithoutColorTextItSaysSoAndEndsWithStatus1) {
-  const DosBoxRun run = RunInDosBox(kPrograms, ScriptOf({Held(kEnter)}), {.machine = "hercules", .listing = true});
+  const DosBoxRun run =
+      RunInDosBox(kPrograms, ScriptOf({Held(kEnter)}), {.machine = "hercules", .listing = true});
   ExpectRefused(run, "adq needs a colour text display (CGA, EGA or VGA).");
   ASSERT_FALSE(run.records.empty());
   EXPECT_EQ(run.records.back().video_mode, 7);
   bool listed = false;
-  for (int row = 1; row <= kScreenRows; ++row) listed |= TextAt(run.records.front(), row, 1, 12) == "ADQ      COM";
+  for (int row = 1; row <= kScreenRows; ++row)
+    listed |= TextAt(run.records.front(), row, 1, 12) == "ADQ      COM";
   EXPECT_TRUE(listed) << "DIR's listing was not on the screen before the run";
 }
 
@@ -462,7 +490,8 @@ TEST(DosRunDisplay, WithoutColorTextItSaysSoAndEndsWithStatus1) {
 // out of range) ends with status 3, the break vectors and the cursor put
 // back.
 TEST(DosRunFailure, PutsTheConsoleBack) {
-  const DosBoxRun run = RunInDosBox(kPrograms, {}, {.rows = 0, .memory_kb = 0, .adq = kPrograms + "/FAILPROB.COM"});
+  const DosBoxRun run =
+      RunInDosBox(kPrograms, {}, {.rows = 0, .memory_kb = 0, .adq = kPrograms + "/FAILPROB.COM"});
   ASSERT_EQ(run.failure, "");
   ASSERT_EQ(run.records.size(), 2u);
   const ScreenRecord& end = run.records.back();

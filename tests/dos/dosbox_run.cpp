@@ -48,7 +48,8 @@ std::vector<ScreenRecord> ParseRecords(const std::string& bytes) {
   for (std::size_t at = 0; at + kRecordBytes <= bytes.size(); at += kRecordBytes) {
     const auto* r = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
     records.push_back({static_cast<RecordKind>(r[0]), r[1], r[2], r[3] + 1, r[4], r[5],
-                       static_cast<std::uint16_t>(r[6] << 8 | r[7]), static_cast<BreakVectors>(r[8]), r[9], r[10],
+                       static_cast<std::uint16_t>(r[6] << 8 | r[7]),
+                       static_cast<BreakVectors>(r[8]), r[9], r[10],
                        std::vector<std::uint8_t>(r + kRecordHeaderBytes, r + kRecordBytes)});
   }
   return records;
@@ -56,7 +57,8 @@ std::vector<ScreenRecord> ParseRecords(const std::string& bytes) {
 
 }  // namespace
 
-DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>& keys, const StartWith& start) {
+DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>& keys,
+                      const StartWith& start) {
   DosBoxRun run;
   char pattern[] = "/tmp/adq-dosbox-XXXXXX";
   if (!mkdtemp(pattern)) {
@@ -64,10 +66,13 @@ DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>&
     return run;
   }
   const fs::path dir = pattern;
-  fs::copy_file(start.adq.empty() ? fs::path(programs) / "ADQ.COM" : fs::path(start.adq), dir / "ADQ.COM");
-  for (const char* helper : {"KEYFEED.COM", "PAGEONE.COM"}) fs::copy_file(fs::path(programs) / helper, dir / helper);
+  fs::copy_file(start.adq.empty() ? fs::path(programs) / "ADQ.COM" : fs::path(start.adq),
+                dir / "ADQ.COM");
+  for (const char* helper : {"KEYFEED.COM", "PAGEONE.COM"})
+    fs::copy_file(fs::path(programs) / helper, dir / helper);
   std::string script = {static_cast<char>(start.rows), static_cast<char>(start.memory_kb & 0xff),
-                        static_cast<char>(start.memory_kb >> 8), static_cast<char>(start.cursor_shape & 0xff),
+                        static_cast<char>(start.memory_kb >> 8),
+                        static_cast<char>(start.cursor_shape & 0xff),
                         static_cast<char>(start.cursor_shape >> 8)};
   for (const ScriptKey& key : keys) {
     script += static_cast<char>(key.kind);
@@ -75,25 +80,26 @@ DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>&
     script += static_cast<char>(key.bios_code >> 8);
   }
   WriteFile(dir / "KEYS.BIN", script);
-  WriteFile(dir / "dosbox.conf",
-            "[sdl]\nfullscreen=false\n[dosbox]\nmachine=" + start.machine + kConfigurationAfterMachine);
+  WriteFile(dir / "dosbox.conf", "[sdl]\nfullscreen=false\n[dosbox]\nmachine=" + start.machine +
+                                     kConfigurationAfterMachine);
 
   // DOSBox keeps its own files under HOME: the run's directory, not the
   // user's. No display and no sound device: SDL's dummy drivers.
-  const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() +
-                              "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " +
-                              std::to_string(kTimeoutSeconds) + " dosbox -conf dosbox.conf -c 'mount c " +
-                              dir.string() + "' -c c: " + (start.listing ? "-c DIR " : "") +
-                              (start.page_one ? "-c PAGEONE.COM " : "") +
-                              "-c 'KEYFEED.COM KEYS.BIN SCREENS.BIN ADQ.COM' -c exit" +
-                              " </dev/null >dosbox.log 2>&1";
+  const std::string command =
+      "cd '" + dir.string() + "' && HOME='" + dir.string() +
+      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " + std::to_string(kTimeoutSeconds) +
+      " dosbox -conf dosbox.conf -c 'mount c " + dir.string() +
+      "' -c c: " + (start.listing ? "-c DIR " : "") + (start.page_one ? "-c PAGEONE.COM " : "") +
+      "-c 'KEYFEED.COM KEYS.BIN SCREENS.BIN ADQ.COM' -c exit" + " </dev/null >dosbox.log 2>&1";
   const int status = std::system(command.c_str());
   run.records = ParseRecords(ReadFile(dir / "SCREENS.BIN"));
   if (status != 0) {
     run.failure = "DOSBox ended with status " + std::to_string(status) + " (timed out after " +
-                  std::to_string(kTimeoutSeconds) + " s?); its log: " + ReadFile(dir / "dosbox.log");
+                  std::to_string(kTimeoutSeconds) +
+                  " s?); its log: " + ReadFile(dir / "dosbox.log");
   } else if (run.records.empty() || run.records.back().kind != RecordKind::kEnded) {
-    run.failure = "KEYFEED.COM left no record of the end; DOSBox's log: " + ReadFile(dir / "dosbox.log");
+    run.failure =
+        "KEYFEED.COM left no record of the end; DOSBox's log: " + ReadFile(dir / "dosbox.log");
   }
   if (run.failure.empty()) {
     fs::remove_all(dir);

@@ -24,14 +24,16 @@ struct ScreenRecord {
   int cursor_column;
   std::uint16_t cursor_shape;
   BreakVectors break_vectors;
-  int display_page;                // shown
+  int display_page;  // shown
   int video_mode;
   std::vector<std::uint8_t> text;  // page 0's character, attribute; 80x25
 
   bool CursorHidden() const { return (cursor_shape & 0x2000) != 0; }
   std::uint8_t Character(int row, int column) const { return text[Index(row, column)]; }
   std::uint8_t Attribute(int row, int column) const { return text[Index(row, column) + 1]; }
-  static std::size_t Index(int row, int column) { return static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2); }
+  static std::size_t Index(int row, int column) {
+    return static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
+  }
 };
 
 struct DosBoxRun {
@@ -46,9 +48,9 @@ struct DosBoxRun {
 // cursor in DOSBox's shape or another; after DIR has listed the run's
 // directory on screen, or not.
 struct StartWith {
-  std::uint8_t rows = 0;       // 0: as DOSBox starts
-  std::uint16_t memory_kb = 0;  // 0: all there is
-  std::string adq{};           // empty: ADQ.COM from `programs`
+  std::uint8_t rows = 0;            // 0: as DOSBox starts
+  std::uint16_t memory_kb = 0;      // 0: all there is
+  std::string adq{};                // empty: ADQ.COM from `programs`
   std::string machine = "svga_s3";  // DOSBox's machine= setting
   bool page_one = false;
   std::uint16_t cursor_shape = 0;  // first scan line high, last low; 0: as found
@@ -56,6 +58,7 @@ struct StartWith {
 };
 
 // `programs` holds ADQ.COM, KEYFEED.COM and PAGEONE.COM.
-DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>& keys, const StartWith& start = {});
+DosBoxRun RunInDosBox(const std::string& programs, const std::vector<ScriptKey>& keys,
+                      const StartWith& start = {});
 
 }  // namespace adq::dos_testing

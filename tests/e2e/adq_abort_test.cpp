@@ -36,27 +36,19 @@ TEST_P(AdqF10Forms, OnACriterionEndsLeavingItStanding) {
   ExpectAbortLeavesPage(Opening("YN"), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, AdqF10Forms,
-                         ::testing::Values(F10Form{"Xterm", "\x1b[21~"},
-                                           F10Form{"XtermShift", "\x1b[21;2~"},
-                                           F10Form{"XtermCtrl", "\x1b[21;5~"},
-                                           F10Form{"XtermAlt", "\x1b[21;3~"},
-                                           F10Form{"XtermCtrlShift", "\x1b[21;6~"},
-                                           F10Form{"RxvtShift", "\x1b[34~"},
-                                           F10Form{"RxvtShiftDollar", "\x1b[21$"},
-                                           F10Form{"RxvtCtrl", "\x1b[21^"},
-                                           F10Form{"RxvtAlt", "\x1b\x1b[21~"},
-                                           F10Form{"RxvtCtrlShift", "\x1b[34^"},
-                                           F10Form{"RxvtCtrlShiftAt", "\x1b[21@"},
-                                           F10Form{"Sco", "\x1b[V"},
-                                           F10Form{"ScoShift", "\x1b[h"},
-                                           F10Form{"ScoCtrl", "\x1b[t"},
-                                           F10Form{"ScoCtrlShift", "\x1b[_"},
-                                           F10Form{"PuttyVt100Plus", "\x1bOY"},
-                                           F10Form{"Sun", "\x1b[233z"},
-                                           F10Form{"SunCtrl", "\x1b[233;5z"},
-                                           F10Form{"Vt420pcCtrlShift", "\x1b[34;5~"}),
-                         [](const ::testing::TestParamInfo<F10Form>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, AdqF10Forms,
+    ::testing::Values(F10Form{"Xterm", "\x1b[21~"}, F10Form{"XtermShift", "\x1b[21;2~"},
+                      F10Form{"XtermCtrl", "\x1b[21;5~"}, F10Form{"XtermAlt", "\x1b[21;3~"},
+                      F10Form{"XtermCtrlShift", "\x1b[21;6~"}, F10Form{"RxvtShift", "\x1b[34~"},
+                      F10Form{"RxvtShiftDollar", "\x1b[21$"}, F10Form{"RxvtCtrl", "\x1b[21^"},
+                      F10Form{"RxvtAlt", "\x1b\x1b[21~"}, F10Form{"RxvtCtrlShift", "\x1b[34^"},
+                      F10Form{"RxvtCtrlShiftAt", "\x1b[21@"}, F10Form{"Sco", "\x1b[V"},
+                      F10Form{"ScoShift", "\x1b[h"}, F10Form{"ScoCtrl", "\x1b[t"},
+                      F10Form{"ScoCtrlShift", "\x1b[_"}, F10Form{"PuttyVt100Plus", "\x1bOY"},
+                      F10Form{"Sun", "\x1b[233z"}, F10Form{"SunCtrl", "\x1b[233;5z"},
+                      F10Form{"Vt420pcCtrlShift", "\x1b[34;5~"}),
+    [](const ::testing::TestParamInfo<F10Form>& info) { return std::string(info.param.name); });
 
 struct AbortPage {
   const char* name;
@@ -73,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, AdqF10Pages,
                                            AbortPage{"Introduction", "\r"},
                                            AbortPage{"FirstCriterion", Opening()},
                                            AbortPage{"LastCriterion", Opening(Answers(19, 'Y'))}),
-                         [](const ::testing::TestParamInfo<AbortPage>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<AbortPage>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Both keys come in one read: the trap runs before the introduction's first
 // step, so the credits stay and the introduction never waits for a key.

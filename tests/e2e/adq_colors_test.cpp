@@ -29,7 +29,8 @@ constexpr Vga kVga[16] = {
 // A run with twelve Yes, in which `check` looks at every screen once it is
 // shown, beside the page the in-memory console draws.
 using ScreenCheck = std::function<void(const PtyTerminal&, const ScreenSnapshot& expected)>;
-void EveryScreen(const PtyOptions& options, const ScreenCheck& check, std::string* bytes = nullptr) {
+void EveryScreen(const PtyOptions& options, const ScreenCheck& check,
+                 std::string* bytes = nullptr) {
   AdqSession adq(options);
   ASSERT_TRUE(adq.WaitForPage());
   check(adq.terminal(), ExpectedPage(adq.answers()));
@@ -57,7 +58,9 @@ std::string TestNameOf(std::string term) {
   return term;
 }
 
-std::string Where(int row, int column) { return "row " + std::to_string(row) + ", column " + std::to_string(column); }
+std::string Where(int row, int column) {
+  return "row " + std::to_string(row) + ", column " + std::to_string(column);
+}
 
 struct ExactCase {
   const char* name;
@@ -74,32 +77,38 @@ class AdqExactColors : public ::testing::TestWithParam<ExactCase> {};
 // every foreground where there is a character to show it.
 TEST_P(AdqExactColors, EveryColorIsNearTheVgaValue) {
   const TerminalColor::Kind kind = GetParam().kind;
-  EveryScreen(Named("xterm-256color", GetParam().colorterm), [kind](const PtyTerminal& terminal, const ScreenSnapshot& expected) {
-    for (int row = 1; row <= 25; ++row) {
-      for (int column = 1; column <= 80; ++column) {
-        const auto [foreground, background] = terminal.CellColors(row, column);
-        const ScreenCell& want = expected.At(row, column);
-        std::vector<std::pair<TerminalColor, int>> shown = {{background, want.background}};
-        if (want.code_point != U' ') shown.emplace_back(foreground, want.foreground);
-        for (const auto& [color, pc] : shown) {
-          ASSERT_EQ(color.kind, kind) << Where(row, column);
-          if (kind == TerminalColor::Kind::kIndexed) {
-            ASSERT_GE(color.index, 16) << Where(row, column);
+  EveryScreen(
+      Named("xterm-256color", GetParam().colorterm),
+      [kind](const PtyTerminal& terminal, const ScreenSnapshot& expected) {
+        for (int row = 1; row <= 25; ++row) {
+          for (int column = 1; column <= 80; ++column) {
+            const auto [foreground, background] = terminal.CellColors(row, column);
+            const ScreenCell& want = expected.At(row, column);
+            std::vector<std::pair<TerminalColor, int>> shown = {{background, want.background}};
+            if (want.code_point != U' ') shown.emplace_back(foreground, want.foreground);
+            for (const auto& [color, pc] : shown) {
+              ASSERT_EQ(color.kind, kind) << Where(row, column);
+              if (kind == TerminalColor::Kind::kIndexed) {
+                ASSERT_GE(color.index, 16) << Where(row, column);
+              }
+              const Vga& vga = kVga[pc];
+              ASSERT_LE(std::abs(color.red - vga.red), 16)
+                  << Where(row, column) << " PC colour " << pc;
+              ASSERT_LE(std::abs(color.green - vga.green), 16)
+                  << Where(row, column) << " PC colour " << pc;
+              ASSERT_LE(std::abs(color.blue - vga.blue), 16)
+                  << Where(row, column) << " PC colour " << pc;
+            }
           }
-          const Vga& vga = kVga[pc];
-          ASSERT_LE(std::abs(color.red - vga.red), 16) << Where(row, column) << " PC colour " << pc;
-          ASSERT_LE(std::abs(color.green - vga.green), 16) << Where(row, column) << " PC colour " << pc;
-          ASSERT_LE(std::abs(color.blue - vga.blue), 16) << Where(row, column) << " PC colour " << pc;
         }
-      }
-    }
-  });
+      });
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, AdqExactColors,
-                         ::testing::Values(ExactCase{"Palette256", "", TerminalColor::Kind::kIndexed},
-                                           ExactCase{"Truecolor", "truecolor", TerminalColor::Kind::kRgb}),
-                         [](const ::testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AdqExactColors,
+    ::testing::Values(ExactCase{"Palette256", "", TerminalColor::Kind::kIndexed},
+                      ExactCase{"Truecolor", "truecolor", TerminalColor::Kind::kRgb}),
+    [](const ::testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
 
 // The Linux console's palette is the PC's: it gets the 16 ANSI codes, each
 // colour the one the PC number calls for (a foreground where a character
@@ -117,7 +126,8 @@ TEST(AdqColors, TheLinuxConsoleGetsTheSixteenCodes) {
             const ScreenCell& want = expected.At(row, column);
             if (want.code_point != U' ') {
               ASSERT_EQ(foreground.kind, TerminalColor::Kind::kIndexed) << Where(row, column);
-              ASSERT_EQ(foreground.index, (want.foreground & 8) + kAnsiOfPc[want.foreground & 7]) << Where(row, column);
+              ASSERT_EQ(foreground.index, (want.foreground & 8) + kAnsiOfPc[want.foreground & 7])
+                  << Where(row, column);
             }
             ASSERT_EQ(background.kind, TerminalColor::Kind::kIndexed) << Where(row, column);
             ASSERT_EQ(background.index, kAnsiOfPc[want.background & 7]) << Where(row, column);
@@ -132,9 +142,11 @@ TEST(AdqColors, TheLinuxConsoleGetsTheSixteenCodes) {
 // Every erase sequence (ESC [ ... J, K or X) in `bytes`, as sent.
 std::vector<std::string> Erases(const std::string& bytes) {
   std::vector<std::string> erases;
-  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 1)) {
     std::size_t end = at + 2;
-    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';' || bytes[end] == '?')) {
+    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) ||
+                                  bytes[end] == ';' || bytes[end] == '?')) {
       ++end;
     }
     if (end < bytes.size() && (bytes[end] == 'J' || bytes[end] == 'K' || bytes[end] == 'X')) {
@@ -150,14 +162,16 @@ std::vector<std::string> Erases(const std::string& bytes) {
 // same. On xterm blanks are erased.
 TEST(AdqColors, UnderGnuScreenNothingIsErasedButTheOpeningClear) {
   std::string bytes;
-  EveryScreen(Named("screen", "truecolor"), [](const PtyTerminal&, const ScreenSnapshot&) {}, &bytes);
+  EveryScreen(
+      Named("screen", "truecolor"), [](const PtyTerminal&, const ScreenSnapshot&) {}, &bytes);
   EXPECT_EQ(Erases(bytes), std::vector<std::string>{"\x1b[2J"});
   EXPECT_EQ(bytes.find("\x1b[0m\x1b[H\x1b[2J"), bytes.find("\x1b[2J") - 7);
   // screen shows no 24-bit colour, whatever COLORTERM says.
   EXPECT_EQ(bytes.find("8;2;"), std::string::npos);
 
   std::string xterm_bytes;
-  EveryScreen(Named("xterm-256color"), [](const PtyTerminal&, const ScreenSnapshot&) {}, &xterm_bytes);
+  EveryScreen(
+      Named("xterm-256color"), [](const PtyTerminal&, const ScreenSnapshot&) {}, &xterm_bytes);
   EXPECT_GT(Erases(xterm_bytes).size(), 25u);
 }
 
@@ -188,9 +202,12 @@ TEST_P(AdqAnswerPrompt, KeyLettersYellowInCyanBrackets) {
     const auto [foreground, background] = terminal.CellColors(20, column);
     for (const auto& [color, want] : {std::pair{foreground, pc}, std::pair{background, 1}}) {
       EXPECT_EQ(color.kind, GetParam().kind) << Where(20, column);
-      EXPECT_LE(std::abs(color.red - kVga[want].red), 16) << Where(20, column) << " PC colour " << want;
-      EXPECT_LE(std::abs(color.green - kVga[want].green), 16) << Where(20, column) << " PC colour " << want;
-      EXPECT_LE(std::abs(color.blue - kVga[want].blue), 16) << Where(20, column) << " PC colour " << want;
+      EXPECT_LE(std::abs(color.red - kVga[want].red), 16)
+          << Where(20, column) << " PC colour " << want;
+      EXPECT_LE(std::abs(color.green - kVga[want].green), 16)
+          << Where(20, column) << " PC colour " << want;
+      EXPECT_LE(std::abs(color.blue - kVga[want].blue), 16)
+          << Where(20, column) << " PC colour " << want;
     }
   }
 }
@@ -198,7 +215,9 @@ TEST_P(AdqAnswerPrompt, KeyLettersYellowInCyanBrackets) {
 INSTANTIATE_TEST_SUITE_P(Terminals, AdqAnswerPrompt,
                          ::testing::Values(PromptCase{"xterm-256color", TerminalColor::Kind::kRgb},
                                            PromptCase{"screen", TerminalColor::Kind::kIndexed}),
-                         [](const ::testing::TestParamInfo<PromptCase>& info) { return TestNameOf(info.param.term); });
+                         [](const ::testing::TestParamInfo<PromptCase>& info) {
+                           return TestNameOf(info.param.term);
+                         });
 
 class AdqLargerWindow : public ::testing::TestWithParam<const char*> {};
 
@@ -211,14 +230,19 @@ TEST_P(AdqLargerWindow, KeepsTheTerminalsBackgroundBeyondThePage) {
   EveryScreen(options, [](const PtyTerminal& terminal, const ScreenSnapshot&) {
     for (int row = 1; row <= 30; ++row) {
       for (int column = row <= 25 ? 81 : 1; column <= 100; ++column) {
-        ASSERT_EQ(terminal.Cell(row, column).background, kDefaultColor) << Where(row, column) << "\n" << terminal.Dump();
+        ASSERT_EQ(terminal.Cell(row, column).background, kDefaultColor)
+            << Where(row, column) << "\n"
+            << terminal.Dump();
       }
     }
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, AdqLargerWindow, ::testing::Values("xterm-256color", "linux", "screen"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return TestNameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Terminals, AdqLargerWindow,
+                         ::testing::Values("xterm-256color", "linux", "screen"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return TestNameOf(info.param);
+                         });
 
 }  // namespace
 }  // namespace adq::e2e

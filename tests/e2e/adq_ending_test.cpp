@@ -46,12 +46,13 @@ void EndBySignal(AdqSession& adq, int signal) { adq.terminal().Kill(signal); }
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, AdqEnding,
-    ::testing::Values(Ending{"Result", [](AdqSession& adq) { ASSERT_TRUE(adq.Answer(Answers(20, 'N'))); }},
-                      Ending{"F10", [](AdqSession& adq) { ASSERT_TRUE(Typed(adq.terminal(), kF10)); }},
-                      Ending{"Sigterm", [](AdqSession& adq) { EndBySignal(adq, SIGTERM); }},
-                      Ending{"Sigint", [](AdqSession& adq) { EndBySignal(adq, SIGINT); }},
-                      Ending{"Sighup", [](AdqSession& adq) { EndBySignal(adq, SIGHUP); }},
-                      Ending{"Sigquit", [](AdqSession& adq) { EndBySignal(adq, SIGQUIT); }}),
+    ::testing::Values(
+        Ending{"Result", [](AdqSession& adq) { ASSERT_TRUE(adq.Answer(Answers(20, 'N'))); }},
+        Ending{"F10", [](AdqSession& adq) { ASSERT_TRUE(Typed(adq.terminal(), kF10)); }},
+        Ending{"Sigterm", [](AdqSession& adq) { EndBySignal(adq, SIGTERM); }},
+        Ending{"Sigint", [](AdqSession& adq) { EndBySignal(adq, SIGINT); }},
+        Ending{"Sighup", [](AdqSession& adq) { EndBySignal(adq, SIGHUP); }},
+        Ending{"Sigquit", [](AdqSession& adq) { EndBySignal(adq, SIGQUIT); }}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 struct HangupPage {
@@ -70,8 +71,11 @@ TEST_P(AdqHangup, EndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, AdqHangup,
-                         ::testing::Values(HangupPage{"Credits", ""}, HangupPage{"Criterion", Opening("YNY")}),
-                         [](const ::testing::TestParamInfo<HangupPage>& info) { return std::string(info.param.name); });
+                         ::testing::Values(HangupPage{"Credits", ""},
+                                           HangupPage{"Criterion", Opening("YNY")}),
+                         [](const ::testing::TestParamInfo<HangupPage>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Keys typed for the shell while adq is still busy with its last page are
 // the shell's: giving the line discipline back must not throw them away.
@@ -90,7 +94,8 @@ TEST(AdqEndingKeysForTheShell, StayUnreadOnTheTerminal) {
 
   EXPECT_EQ(terminal.WaitForExit(), ChildExit::Status(0)) << terminal.Dump();
   EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "");
-  EXPECT_EQ(terminal.PendingInput(), static_cast<int>(for_the_shell.size())) << "the shell's keys were thrown away";
+  EXPECT_EQ(terminal.PendingInput(), static_cast<int>(for_the_shell.size()))
+      << "the shell's keys were thrown away";
 }
 
 // Under nohup a hangup is ignored before adq starts, and stays ignored.

@@ -19,10 +19,22 @@ struct IgnoredKey {
 // In the order sent. The lone Escape comes first, before a key that is
 // ignored whether or not the program takes the two as one (Alt+space).
 const std::vector<IgnoredKey> kIgnoredKeys = {
-    {"Escape", "\x1b"},     {"space", " "},           {"digit 1", "1"},         {"digit 0", "0"},
-    {"x", "x"},             {"Up", "\x1b[A"},         {"F1", "\x1bOP"},         {"PageUp", "\x1b[5~"},
-    {"Ctrl+C", "\x03"},     {"Ctrl+Z", "\x1a"},       {"Ctrl+\\", "\x1c"},      {"e acute", "\xc3\xa9"},
-    {"unknown CSI", "\x1b[99~"}, {"Alt+y", "\x1by"},  {"Alt+n", "\x1bn"},       {"Tab", "\t"},
+    {"Escape", "\x1b"},
+    {"space", " "},
+    {"digit 1", "1"},
+    {"digit 0", "0"},
+    {"x", "x"},
+    {"Up", "\x1b[A"},
+    {"F1", "\x1bOP"},
+    {"PageUp", "\x1b[5~"},
+    {"Ctrl+C", "\x03"},
+    {"Ctrl+Z", "\x1a"},
+    {"Ctrl+\\", "\x1c"},
+    {"e acute", "\xc3\xa9"},
+    {"unknown CSI", "\x1b[99~"},
+    {"Alt+y", "\x1by"},
+    {"Alt+n", "\x1bn"},
+    {"Tab", "\t"},
     {"Backspace", "\x7f"},
     // Replies.
     {"DCS, a setting", "\x1bP1$r0;1m\x1b\\"},

@@ -1,11 +1,10 @@
 // adq under a shell with job control: stopped from outside it gives the
 // terminal back as it found it, and continued it takes it again and paints
 // the page anew. Ctrl+Z itself is only a key, and an ignored one.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
-
-#include <dirent.h>
 
 #include <cstdio>
 #include <sstream>
@@ -57,7 +56,8 @@ pid_t ChildOf(pid_t shell) {
 // The shell runs adq as a job of its own; should it stop, the shell says so,
 // waits for a line and brings it back with fg.
 AdqSession UnderJobControl() {
-  return AdqSession("/bin/sh", ThenAdq({"-m", "-c", "\"$@\" || { echo stopped; read line; fg; }", "sh"}));
+  return AdqSession("/bin/sh",
+                    ThenAdq({"-m", "-c", "\"$@\" || { echo stopped; read line; fg; }", "sh"}));
 }
 
 TEST(AdqJobControl, StoppedTheTerminalIsCookedContinuedItIsRawAndRepainted) {
@@ -70,11 +70,13 @@ TEST(AdqJobControl, StoppedTheTerminalIsCookedContinuedItIsRawAndRepainted) {
   ASSERT_GT(job, 0);
 
   ASSERT_EQ(kill(job, SIGTSTP), 0);
-  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.ScreenText().find("stopped") != std::string::npos; }))
-      << "waited for the shell to say the job stopped\n"
+  ASSERT_TRUE(terminal.WaitFor([&] {
+    return terminal.ScreenText().find("stopped") != std::string::npos;
+  })) << "waited for the shell to say the job stopped\n"
       << terminal.Dump();
   EXPECT_EQ(StateOf(job), 'T');
-  EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "") << "cooked while stopped";
+  EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "")
+      << "cooked while stopped";
   EXPECT_TRUE(terminal.CursorState().visible);
 
   // The line ends the shell's read, and the echo scrolls the page: fg.
@@ -98,7 +100,9 @@ TEST(AdqJobControl, CtrlZIsAnIgnoredKeyAndStopsNothing) {
   ASSERT_GT(job, 0);
   // Were the terminal's signal keys on, this would stop the job and the
   // answers after it would go to the shell.
-  ASSERT_TRUE(adq.Answer("\x1a" "N\x1a\x1aY"));
+  ASSERT_TRUE(
+      adq.Answer("\x1a"
+                 "N\x1a\x1aY"));
   EXPECT_NE(StateOf(job), 'T');
   EXPECT_EQ(terminal.ScreenText().find("stopped"), std::string::npos) << terminal.Dump();
   ASSERT_TRUE(Typed(terminal, kF10));

@@ -1,8 +1,8 @@
 // A write to the terminal that fails ends adq as a hang-up does. Its output
 // goes to a second pseudo-terminal, whose far end the test can close while
 // the keyboard stays: from then on every write adq makes fails.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -80,18 +80,21 @@ class AdqLostOutput : public ::testing::TestWithParam<Loss> {};
 TEST_P(AdqLostOutput, EndsByHangup) {
   OutputTerminal screen;
   PtyTerminal keyboard("/bin/sh", ThenAdq({"-c", "exec \"$@\" >\"$0\"", screen.SlaveName()}));
-  ASSERT_TRUE(screen.WaitForText("to continue")) << "the credits screen, shown on the second terminal";
+  ASSERT_TRUE(screen.WaitForText("to continue"))
+      << "the credits screen, shown on the second terminal";
 
   GetParam().cut(keyboard, screen);
   EXPECT_EQ(keyboard.WaitForExit(), ChildExit::Signal(SIGHUP));
   if (GetParam().keyboard_stays) {
-    EXPECT_EQ(TermiosDifferences(keyboard.InitialTermios(), keyboard.Termios()), "") << "the keyboard given back";
+    EXPECT_EQ(TermiosDifferences(keyboard.InitialTermios(), keyboard.Termios()), "")
+        << "the keyboard given back";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Losses, AdqLostOutput,
-    ::testing::Values(Loss{"HangUp", [](PtyTerminal& input, OutputTerminal&) { input.CloseMaster(); }, false},
+    ::testing::Values(Loss{"HangUp",
+                           [](PtyTerminal& input, OutputTerminal&) { input.CloseMaster(); }, false},
                       // Enter makes adq show the introduction: the write fails.
                       Loss{"FailedWrite",
                            [](PtyTerminal& input, OutputTerminal& output) {

@@ -35,11 +35,12 @@ TEST_P(AdqNotATerminal, SaysSoAndExitsOne) {
   EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, AdqNotATerminal,
-                         ::testing::Values(Streams{"InputFromDevNull", Stream::kNull, Stream::kTerminal},
-                                           Streams{"OutputToAPipe", Stream::kTerminal, Stream::kPipe},
-                                           Streams{"Neither", Stream::kNull, Stream::kNull}),
-                         [](const ::testing::TestParamInfo<Streams>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Streams, AdqNotATerminal,
+    ::testing::Values(Streams{"InputFromDevNull", Stream::kNull, Stream::kTerminal},
+                      Streams{"OutputToAPipe", Stream::kTerminal, Stream::kPipe},
+                      Streams{"Neither", Stream::kNull, Stream::kNull}),
+    [](const ::testing::TestParamInfo<Streams>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace adq::e2e

@@ -50,10 +50,12 @@ TEST(AdqPaste, MegabytesOfIgnoredKeysLeaveItAnswering) {
   ASSERT_TRUE(Typed(terminal, paste + gap, kPasteTimeout)) << "adq stopped reading the paste";
   ASSERT_TRUE(terminal.WaitForInputRead(kPasteTimeout)) << "adq stopped reading the paste";
   const ScreenSnapshot expected = ExpectedPage(Opening("Y" + answers));
-  EXPECT_TRUE(terminal.WaitFor([&] { return PageDifferences(expected, terminal.Snapshot()).empty(); }))
-      << "waited for the page after the paste\n"
+  EXPECT_TRUE(terminal.WaitFor([&] {
+    return PageDifferences(expected, terminal.Snapshot()).empty();
+  })) << "waited for the page after the paste\n"
       << PageDifferences(expected, terminal.Snapshot()) << terminal.Dump();
-  EXPECT_LT(PeakMemoryKb(terminal.Pid()) - peak_before, kMostGrowthKb) << "the paste was kept in memory";
+  EXPECT_LT(PeakMemoryKb(terminal.Pid()) - peak_before, kMostGrowthKb)
+      << "the paste was kept in memory";
 
   ASSERT_TRUE(Typed(terminal, gap + gap + kF10, kPasteTimeout));  // the F10 after megabytes
   EXPECT_EQ(terminal.WaitForExit(kPasteTimeout), ChildExit::Status(0)) << terminal.Dump();

@@ -38,15 +38,16 @@ std::string Utf8Value(int value) {
 std::string MouseReport(MouseEncoding encoding, int button, int column, int row) {
   switch (encoding) {
     case MouseEncoding::kX10:
-      return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(32 + column) +
-             static_cast<char>(32 + row);
+      return std::string("\x1b[M") + static_cast<char>(32 + button) +
+             static_cast<char>(32 + column) + static_cast<char>(32 + row);
     case MouseEncoding::kUtf8:
       return "\x1b[M" + Utf8Value(32 + button) + Utf8Value(32 + column) + Utf8Value(32 + row);
     case MouseEncoding::kUrxvt:
-      return "\x1b[" + std::to_string(32 + button) + ";" + std::to_string(column) + ";" + std::to_string(row) + "M";
+      return "\x1b[" + std::to_string(32 + button) + ";" + std::to_string(column) + ";" +
+             std::to_string(row) + "M";
     case MouseEncoding::kSgr:
-      return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row) +
-             (button == 3 ? "m" : "M");
+      return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
+             std::to_string(row) + (button == 3 ? "m" : "M");
   }
   return {};
 }
@@ -95,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Encodings, AdqMouseReports,
                                            MouseForm{"Utf8", MouseEncoding::kUtf8},
                                            MouseForm{"Urxvt", MouseEncoding::kUrxvt},
                                            MouseForm{"Sgr", MouseEncoding::kSgr}),
-                         [](const ::testing::TestParamInfo<MouseForm>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MouseForm>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // From a window 163 columns wide and 97 rows tall, a press at its last
 // column and row 101 in the X10 form holds bytes that UTF-8 would read as
@@ -110,8 +113,10 @@ TEST(AdqMouseReportFromALargeWindow, TheAnswerAfterItCounts) {
   PtyTerminal& terminal = adq.terminal();
   ASSERT_TRUE(terminal.Send("\x1b[M \xc3\x85y"));
   const ScreenSnapshot criterion_2 = ExpectedPage(Opening("y"));
-  EXPECT_TRUE(terminal.WaitFor([&] { return PageDifferences(criterion_2, terminal.Snapshot()).empty(); }))
-      << PageDifferences(criterion_2, terminal.Snapshot()) << terminal.Dump();
+  EXPECT_TRUE(terminal.WaitFor([&] {
+    return PageDifferences(criterion_2, terminal.Snapshot()).empty();
+  })) << PageDifferences(criterion_2, terminal.Snapshot())
+      << terminal.Dump();
   ASSERT_TRUE(terminal.Send(kF10));
   EXPECT_EQ(terminal.WaitForExit(), ChildExit::Status(0)) << terminal.Dump();
 }

@@ -18,7 +18,9 @@ struct Size {
 
 class AdqResize : public ::testing::TestWithParam<Size> {};
 
-bool ShowsNotice(const PtyTerminal& terminal) { return terminal.ScreenText().find("80") != std::string::npos; }
+bool ShowsNotice(const PtyTerminal& terminal) {
+  return terminal.ScreenText().find("80") != std::string::npos;
+}
 
 TEST_P(AdqResize, TooSmallShowsANoticeAndTakesNoAnswers) {
   const Size& small = GetParam();
@@ -37,8 +39,9 @@ TEST_P(AdqResize, TooSmallShowsANoticeAndTakesNoAnswers) {
   EXPECT_TRUE(ShowsNotice(terminal)) << terminal.Dump();
 
   terminal.Resize(25, 80);
-  ASSERT_TRUE(terminal.WaitFor([&] { return PageDifferences(before, terminal.Snapshot()).empty(); }))
-      << "waited for the page back at 80x25\n"
+  ASSERT_TRUE(terminal.WaitFor([&] {
+    return PageDifferences(before, terminal.Snapshot()).empty();
+  })) << "waited for the page back at 80x25\n"
       << PageDifferences(before, terminal.Snapshot()) << terminal.Dump();
   // The Y typed under the notice is not among the answers.
   ASSERT_TRUE(adq.Answer(Answers(18, 'N')));
@@ -49,7 +52,9 @@ TEST_P(AdqResize, TooSmallShowsANoticeAndTakesNoAnswers) {
 INSTANTIATE_TEST_SUITE_P(Sizes, AdqResize,
                          ::testing::Values(Size{"Smaller", 20, 60}, Size{"OneColumnShort", 25, 79},
                                            Size{"OneRowShort", 24, 80}),
-                         [](const ::testing::TestParamInfo<Size>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace adq::e2e

@@ -10,22 +10,27 @@
 namespace adq::e2e {
 namespace {
 
-void ExpectCell(const PtyTerminal& terminal, int row, int column, char32_t character, int foreground, int background) {
+void ExpectCell(const PtyTerminal& terminal, int row, int column, char32_t character,
+                int foreground, int background) {
   const ScreenCell cell = terminal.Cell(row, column);
   EXPECT_EQ(cell.code_point, character) << "row " << row << ", column " << column;
   EXPECT_EQ(cell.foreground, foreground) << "row " << row << ", column " << column;
   EXPECT_EQ(cell.background, background) << "row " << row << ", column " << column;
 }
 
-void ExpectText(const PtyTerminal& terminal, int row, int column, const std::string& text, int foreground) {
-  EXPECT_EQ(terminal.TextAt(row, column, static_cast<int>(text.size())), text) << "row " << row << "\n"
-                                                                                 << terminal.Dump();
+void ExpectText(const PtyTerminal& terminal, int row, int column, const std::string& text,
+                int foreground) {
+  EXPECT_EQ(terminal.TextAt(row, column, static_cast<int>(text.size())), text)
+      << "row " << row << "\n"
+      << terminal.Dump();
   for (int i = 0; i < static_cast<int>(text.size()); ++i) {
     // A blank shows no foreground.
     if (text[static_cast<std::size_t>(i)] != ' ') {
-      EXPECT_EQ(terminal.Cell(row, column + i).foreground, foreground) << "row " << row << ", column " << column + i;
+      EXPECT_EQ(terminal.Cell(row, column + i).foreground, foreground)
+          << "row " << row << ", column " << column + i;
     }
-    EXPECT_EQ(terminal.Cell(row, column + i).background, 1) << "row " << row << ", column " << column + i;
+    EXPECT_EQ(terminal.Cell(row, column + i).background, 1)
+        << "row " << row << ", column " << column + i;
   }
 }
 
@@ -60,7 +65,8 @@ void ExpectResult(PtyTerminal& terminal, const RunCase& run) {
   // Blank from the verdict to the frame.
   const int after_verdict = run.verdict_column + static_cast<int>(run.verdict.size());
   const int blanks = 80 - after_verdict;
-  EXPECT_EQ(terminal.TextAt(8, after_verdict, blanks), std::string(static_cast<std::size_t>(blanks), ' '));
+  EXPECT_EQ(terminal.TextAt(8, after_verdict, blanks),
+            std::string(static_cast<std::size_t>(blanks), ' '));
   ExpectCell(terminal, 24, 1, U'\u255a', 15, 1);
   ExpectCell(terminal, 24, 80, U'\u255d', 15, 1);
   // Row 25 is blanked with the page, in its blue.
@@ -76,7 +82,8 @@ TEST_P(AdqWholeRun, EachPageWaitedForEndsOnTheResult) {
   AdqSession adq;
   ASSERT_TRUE(adq.Answer(Opening(run.answers)));
   EXPECT_EQ(adq.terminal().WaitForExit(), ChildExit::Status(0));
-  EXPECT_TRUE(PageDifferences(ExpectedPage(adq.answers()), adq.terminal().Snapshot()).empty()) << adq.terminal().Dump();
+  EXPECT_TRUE(PageDifferences(ExpectedPage(adq.answers()), adq.terminal().Snapshot()).empty())
+      << adq.terminal().Dump();
   ExpectResult(adq.terminal(), run);
 }
 
@@ -85,7 +92,8 @@ TEST_P(AdqWholeRun, TypedAllAtOnceRightAfterStartGivesTheSameResult) {
   AdqSession adq;
   ASSERT_TRUE(adq.TypeAhead(Opening(run.answers)));
   EXPECT_EQ(adq.terminal().WaitForExit(), ChildExit::Status(0)) << adq.terminal().Dump();
-  EXPECT_EQ(PageDifferences(ExpectedPage(adq.answers()), adq.terminal().Snapshot()), "") << adq.terminal().Dump();
+  EXPECT_EQ(PageDifferences(ExpectedPage(adq.answers()), adq.terminal().Snapshot()), "")
+      << adq.terminal().Dump();
   ExpectResult(adq.terminal(), run);
 }
 
@@ -97,7 +105,8 @@ TEST_P(AdqWholeRun, TypedBeforeItStartsGivesTheSameResult) {
   options.typed_ahead = Opening(run.answers);
   AdqSession adq(options);
   EXPECT_EQ(adq.terminal().WaitForExit(), ChildExit::Status(0)) << adq.terminal().Dump();
-  EXPECT_EQ(PageDifferences(ExpectedPage(options.typed_ahead), adq.terminal().Snapshot()), "") << adq.terminal().Dump();
+  EXPECT_EQ(PageDifferences(ExpectedPage(options.typed_ahead), adq.terminal().Snapshot()), "")
+      << adq.terminal().Dump();
   ExpectResult(adq.terminal(), run);
 }
 

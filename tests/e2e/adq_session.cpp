@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "console/cp437.h"
-#include "testing/memory_console.h"
 #include "questionnaire/questionnaire.h"
+#include "testing/memory_console.h"
 
 namespace adq::e2e {
 namespace {
@@ -64,7 +64,8 @@ ScreenSnapshot ExpectedPage(std::string_view answers) {
 
 std::string PageDifferences(const ScreenSnapshot& expected, const ScreenSnapshot& shown) {
   // On a larger terminal the page is its top-left corner.
-  if (expected.rows > shown.rows || expected.columns > shown.columns) return SnapshotDifferences(expected, shown);
+  if (expected.rows > shown.rows || expected.columns > shown.columns)
+    return SnapshotDifferences(expected, shown);
   std::ostringstream out;
   int differing = 0;
   for (int row = 1; row <= expected.rows; ++row) {
@@ -76,7 +77,8 @@ std::string PageDifferences(const ScreenSnapshot& expected, const ScreenSnapshot
                         (blank || want.foreground == got.foreground) && !got.reverse;
       if (same) continue;
       if (differing++ < 10) {
-        out << "row " << row << ", column " << column << ": expected " << want << ", shown " << got << "\n";
+        out << "row " << row << ", column " << column << ": expected " << want << ", shown " << got
+            << "\n";
       }
     }
   }
@@ -95,16 +97,18 @@ std::string PageDifferences(const ScreenSnapshot& expected, const ScreenSnapshot
     // Sleeping in a system call makes no event here to wait on.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return ::testing::AssertionFailure() << "waited " << bound.count() << " ms for adq to be held up by the terminal"
-                                       << (or_ended ? " or to end" : "") << "; last seen in system call " << call
-                                       << (terminal.Running() ? "" : ", and it has ended") << "\n"
-                                       << terminal.Dump();
+  return ::testing::AssertionFailure()
+         << "waited " << bound.count() << " ms for adq to be held up by the terminal"
+         << (or_ended ? " or to end" : "") << "; last seen in system call " << call
+         << (terminal.Running() ? "" : ", and it has ended") << "\n"
+         << terminal.Dump();
 }
 
 AdqSession::AdqSession(const PtyOptions& options)
     : terminal_(AdqCommand().front(), ArgumentsOf(AdqCommand()), options) {}
 
-AdqSession::AdqSession(const std::string& path, const std::vector<std::string>& arguments, const PtyOptions& options)
+AdqSession::AdqSession(const std::string& path, const std::vector<std::string>& arguments,
+                       const PtyOptions& options)
     : terminal_(path, arguments, options) {}
 
 ::testing::AssertionResult AdqSession::WaitForPage() {
@@ -112,15 +116,17 @@ AdqSession::AdqSession(const std::string& path, const std::vector<std::string>& 
   if (terminal_.WaitFor([&] { return PageDifferences(expected, terminal_.Snapshot()).empty(); })) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "after answers " << ::testing::PrintToString(answers_)
-                                       << " the page is not the expected one:\n"
-                                       << PageDifferences(expected, terminal_.Snapshot()) << terminal_.Dump();
+  return ::testing::AssertionFailure()
+         << "after answers " << ::testing::PrintToString(answers_)
+         << " the page is not the expected one:\n"
+         << PageDifferences(expected, terminal_.Snapshot()) << terminal_.Dump();
 }
 
 ::testing::AssertionResult AdqSession::Answer(std::string_view answers) {
   if (auto shown = WaitForPage(); !shown) return shown;
   for (const char answer : answers) {
-    if (!terminal_.Send(std::string(1, answer))) return ::testing::AssertionFailure() << "cannot type";
+    if (!terminal_.Send(std::string(1, answer)))
+      return ::testing::AssertionFailure() << "cannot type";
     answers_ += answer;
     if (auto shown = WaitForPage(); !shown) return shown;
   }

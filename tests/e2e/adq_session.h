@@ -38,9 +38,13 @@ ScreenSnapshot ExpectedPage(std::string_view answers);
 std::string PageDifferences(const ScreenSnapshot& expected, const ScreenSnapshot& shown);
 
 // `n` answers of `key`.
-inline std::string Answers(int n, char key) { return std::string(static_cast<std::size_t>(n), key); }
+inline std::string Answers(int n, char key) {
+  return std::string(static_cast<std::size_t>(n), key);
+}
 // Through the two opening screens, then `answers`.
-inline std::string Opening(std::string_view answers = {}) { return std::string("\r\r") + std::string(answers); }
+inline std::string Opening(std::string_view answers = {}) {
+  return std::string("\r\r") + std::string(answers);
+}
 
 // Until adq sleeps in a system call other than its wait for a key (poll):
 // held up by a terminal that takes no output. With `or_ended`, adq having
@@ -52,7 +56,8 @@ class AdqSession {
   explicit AdqSession(const PtyOptions& options = {});
   // adq started some other way: by a shell, say, given `path` and
   // `arguments`.
-  AdqSession(const std::string& path, const std::vector<std::string>& arguments, const PtyOptions& options = {});
+  AdqSession(const std::string& path, const std::vector<std::string>& arguments,
+             const PtyOptions& options = {});
 
   PtyTerminal& terminal() { return terminal_; }
   // The answers typed through Answer.

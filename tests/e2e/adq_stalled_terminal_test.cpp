@@ -20,7 +20,8 @@ constexpr char kCursorShown[] = "\x1b[?25h";
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
   return count;
 }
 
@@ -58,7 +59,8 @@ TEST_P(AdqCrashWhileEnding, TheRestoreReachesTheTerminalOnce) {
   }
   EXPECT_TRUE(terminal.DecMode(kAutowrapMode).value_or(true));
   EXPECT_EQ(terminal.Pen(), ScreenCell{}) << "colours not reset";
-  EXPECT_EQ(Occurrences(terminal.ByteLog(), kCursorShown), 1u) << "the restore was sent more than once";
+  EXPECT_EQ(Occurrences(terminal.ByteLog(), kCursorShown), 1u)
+      << "the restore was sent more than once";
   EXPECT_EQ(PageDifferences(page, terminal.Snapshot()), "") << terminal.Dump();
 }
 
@@ -67,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Crashes, AdqCrashWhileEnding,
                                            CrashMoment{"AbrtHeldUp", SIGABRT, true},
                                            CrashMoment{"SegvAnyMoment", SIGSEGV, false},
                                            CrashMoment{"AbrtAnyMoment", SIGABRT, false}),
-                         [](const ::testing::TestParamInfo<CrashMoment>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CrashMoment>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Where adq is when the terminal stops taking output: the keys typed then.
 struct Stall {
@@ -89,7 +93,8 @@ const Stall kStalls[] = {
   terminal.StopOutput();
   if (stall.keys.empty()) return ::testing::AssertionSuccess();
   if (!terminal.Send(stall.keys) || !terminal.WaitForInputRead()) {
-    return ::testing::AssertionFailure() << "waited for adq to read " << ::testing::PrintToString(stall.keys);
+    return ::testing::AssertionFailure()
+           << "waited for adq to read " << ::testing::PrintToString(stall.keys);
   }
   if (auto held_up = WaitUntilHeldUp(terminal); !held_up) return held_up;
   return ::testing::AssertionSuccess();
@@ -104,7 +109,8 @@ TEST_P(AdqTerminatedWhileStalled, EndsByTheSignalWithTheLineDisciplineBack) {
   PtyTerminal& terminal = adq.terminal();
   terminal.Kill(signal);
   // Bounded: a program that waits for the terminal never ends here.
-  EXPECT_EQ(terminal.WaitForExit(), ChildExit::Signal(signal)) << "still running with output stopped";
+  EXPECT_EQ(terminal.WaitForExit(), ChildExit::Signal(signal))
+      << "still running with output stopped";
   EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "");
   terminal.ResumeOutput();
 }
@@ -113,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedWhileStalled,
                          ::testing::Combine(::testing::ValuesIn(kStalls),
                                             ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT)),
                          [](const ::testing::TestParamInfo<std::tuple<Stall, int>>& info) {
-                           return std::string(std::get<0>(info.param).name) + SignalName(std::get<1>(info.param));
+                           return std::string(std::get<0>(info.param).name) +
+                                  SignalName(std::get<1>(info.param));
                          });
 
 // Well within the half second a termination signal gives a stalled
@@ -142,9 +149,11 @@ TEST_P(AdqTerminatedWhileBrieflyStalled, RestoresTheTerminalWholeAndEndsByTheSig
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedWhileBrieflyStalled,
-                         ::testing::Combine(::testing::ValuesIn(kStalls), ::testing::Values(SIGTERM, SIGHUP)),
+                         ::testing::Combine(::testing::ValuesIn(kStalls),
+                                            ::testing::Values(SIGTERM, SIGHUP)),
                          [](const ::testing::TestParamInfo<std::tuple<Stall, int>>& info) {
-                           return std::string(std::get<0>(info.param).name) + SignalName(std::get<1>(info.param));
+                           return std::string(std::get<0>(info.param).name) +
+                                  SignalName(std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // adq in a terminal other than libvterm: a tmux pane, read back with
 // capture-pane. Skipped where tmux is not installed.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,7 +54,8 @@ CommandResult Run(const std::vector<std::string>& arguments) {
   if (spawned == 0) {
     char buffer[4096];
     ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(n));
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+      result.output.append(buffer, static_cast<std::size_t>(n));
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -98,18 +99,22 @@ class TmuxServer {
   std::string socket_;
 };
 
-bool Contains(const std::string& row, std::string_view text) { return row.find(text) != std::string::npos; }
+bool Contains(const std::string& row, std::string_view text) {
+  return row.find(text) != std::string::npos;
+}
 
 TEST(AdqInTmux, DrawsTheFrameAndTitles) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxServer tmux;
-  ASSERT_EQ(tmux.Tmux(ThenAdq({"new-session", "-d", "-s", "adq", "-x", "80", "-y", "25"})).status, 0);
+  ASSERT_EQ(tmux.Tmux(ThenAdq({"new-session", "-d", "-s", "adq", "-x", "80", "-y", "25"})).status,
+            0);
 
   // Credits: the frame's corners and the title's two rows.
   const auto credits = [](const std::vector<std::string>& rows) {
     return rows[0].rfind("\u2554\u2550", 0) == 0 && Contains(rows[0], "\u2550\u2557") &&
            rows[24].rfind("\u255a", 0) == 0 && Contains(rows[2], wording::kTitleFirstHalf) &&
-           Contains(rows[3], wording::kTitleSecondHalf) && Contains(rows[24], "[F10] to Abort, [Enter] to continue");
+           Contains(rows[3], wording::kTitleSecondHalf) &&
+           Contains(rows[24], "[F10] to Abort, [Enter] to continue");
   };
   EXPECT_TRUE(tmux.WaitForPane(credits)) << tmux.Tmux({"capture-pane", "-p", "-t", "adq"}).output;
 
@@ -117,8 +122,10 @@ TEST(AdqInTmux, DrawsTheFrameAndTitles) {
   ASSERT_EQ(tmux.Tmux({"send-keys", "-t", "adq", "Enter"}).status, 0);
   ASSERT_EQ(tmux.Tmux({"send-keys", "-t", "adq", "Enter"}).status, 0);
   const auto criterion = [](const std::vector<std::string>& rows) {
-    return rows[0].rfind("\u2554\u2550\u2550\u2550" + std::string(TitleStrip()) + "\u2550", 0) == 0 &&
-           Contains(rows[6], wording::kCriterion1[0]) && Contains(rows[19], "[Y]es, this is me! or [N]o, this is not me.");
+    return rows[0].rfind("\u2554\u2550\u2550\u2550" + std::string(TitleStrip()) + "\u2550", 0) ==
+               0 &&
+           Contains(rows[6], wording::kCriterion1[0]) &&
+           Contains(rows[19], "[Y]es, this is me! or [N]o, this is not me.");
   };
   EXPECT_TRUE(tmux.WaitForPane(criterion)) << tmux.Tmux({"capture-pane", "-p", "-t", "adq"}).output;
 

@@ -1,5 +1,7 @@
 // The harness against simple programs: the shell's printf and a small raw
 // mode program, before it is trusted with adq.
+#include "testing/pty_terminal.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "testing/pty_terminal.h"
 #include "typed.h"
 
 namespace adq::e2e {
@@ -25,7 +26,8 @@ std::unique_ptr<PtyTerminal> Printed(const std::string& bytes, const PtyOptions&
 }
 
 std::unique_ptr<PtyTerminal> Shell(const std::string& script, const PtyOptions& options = {}) {
-  auto terminal = std::make_unique<PtyTerminal>("/bin/sh", std::vector<std::string>{"-c", script}, options);
+  auto terminal =
+      std::make_unique<PtyTerminal>("/bin/sh", std::vector<std::string>{"-c", script}, options);
   EXPECT_TRUE(terminal->WaitForExit().has_value());
   return terminal;
 }
@@ -34,7 +36,8 @@ std::unique_ptr<PtyTerminal> Shell(const std::string& script, const PtyOptions& 
   if (terminal.WaitFor([&] { return terminal.ScreenText().find(text) != std::string::npos; })) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "waited for the screen to show " << text << "\n" << terminal.Dump();
+  return ::testing::AssertionFailure() << "waited for the screen to show " << text << "\n"
+                                       << terminal.Dump();
 }
 
 std::unique_ptr<PtyTerminal> StartProbe() {
@@ -42,7 +45,6 @@ std::unique_ptr<PtyTerminal> StartProbe() {
   EXPECT_TRUE(Shows(*terminal, "ready"));
   return terminal;
 }
-
 
 struct ColorCase {
   const char* sgr;
@@ -52,19 +54,41 @@ struct ColorCase {
 
 TEST(PtyTerminalScreen, SgrColorsReadAsPcColorNumbers) {
   const std::vector<ColorCase> cases = {
-      {"30", 0, kDefaultColor},  {"31", 4, kDefaultColor},  {"32", 2, kDefaultColor},
-      {"33", 6, kDefaultColor},  {"34", 1, kDefaultColor},  {"35", 5, kDefaultColor},
-      {"36", 3, kDefaultColor},  {"37", 7, kDefaultColor},  {"90", 8, kDefaultColor},
-      {"91", 12, kDefaultColor}, {"92", 10, kDefaultColor}, {"93", 14, kDefaultColor},
-      {"94", 9, kDefaultColor},  {"95", 13, kDefaultColor}, {"96", 11, kDefaultColor},
-      {"97", 15, kDefaultColor}, {"40", kDefaultColor, 0},  {"41", kDefaultColor, 4},
-      {"43", kDefaultColor, 6},  {"44", kDefaultColor, 1},  {"46", kDefaultColor, 3},
-      {"47", kDefaultColor, 7},  {"101", kDefaultColor, 12}, {"104", kDefaultColor, 9},
-      {"97;44", 15, 1},          {"38;5;4", 1, kDefaultColor}, {"48;5;14", kDefaultColor, 11},
-      {"38;5;200", kOtherColor, kDefaultColor},             {"38;2;1;2;3", kOtherColor, kDefaultColor},
+      {"30", 0, kDefaultColor},
+      {"31", 4, kDefaultColor},
+      {"32", 2, kDefaultColor},
+      {"33", 6, kDefaultColor},
+      {"34", 1, kDefaultColor},
+      {"35", 5, kDefaultColor},
+      {"36", 3, kDefaultColor},
+      {"37", 7, kDefaultColor},
+      {"90", 8, kDefaultColor},
+      {"91", 12, kDefaultColor},
+      {"92", 10, kDefaultColor},
+      {"93", 14, kDefaultColor},
+      {"94", 9, kDefaultColor},
+      {"95", 13, kDefaultColor},
+      {"96", 11, kDefaultColor},
+      {"97", 15, kDefaultColor},
+      {"40", kDefaultColor, 0},
+      {"41", kDefaultColor, 4},
+      {"43", kDefaultColor, 6},
+      {"44", kDefaultColor, 1},
+      {"46", kDefaultColor, 3},
+      {"47", kDefaultColor, 7},
+      {"101", kDefaultColor, 12},
+      {"104", kDefaultColor, 9},
+      {"97;44", 15, 1},
+      {"38;5;4", 1, kDefaultColor},
+      {"48;5;14", kDefaultColor, 11},
+      {"38;5;200", kOtherColor, kDefaultColor},
+      {"38;2;1;2;3", kOtherColor, kDefaultColor},
       // The 256-colour entries and the 24-bit VGA values the console sends.
-      {"38;5;19;48;5;248", 1, 7},  {"38;5;231;48;5;16", 15, 0},  {"38;5;240", 8, kDefaultColor},
-      {"38;2;255;255;85;48;2;0;0;170", 14, 1},                 {"48;2;170;85;0", kDefaultColor, 6},
+      {"38;5;19;48;5;248", 1, 7},
+      {"38;5;231;48;5;16", 15, 0},
+      {"38;5;240", 8, kDefaultColor},
+      {"38;2;255;255;85;48;2;0;0;170", 14, 1},
+      {"48;2;170;85;0", kDefaultColor, 6},
       {"38;2;0;0;175", kOtherColor, kDefaultColor},
       {"", kDefaultColor, kDefaultColor},
   };
@@ -88,9 +112,11 @@ TEST(PtyTerminalScreen, IndexedColorsShowAsXtermsPalette) {
     int red, green, blue;
   };
   const Shown cases[] = {
-      {16, 0x00, 0x00, 0x00},  {19, 0x00, 0x00, 0xaf},  {34, 0x00, 0xaf, 0x00},  {67, 0x5f, 0x87, 0xaf},
-      {124, 0xaf, 0x00, 0x00}, {130, 0xaf, 0x5f, 0x00}, {196, 0xff, 0x00, 0x00}, {231, 0xff, 0xff, 0xff}, {232, 0x08, 0x08, 0x08},
-      {240, 0x58, 0x58, 0x58}, {244, 0x80, 0x80, 0x80}, {248, 0xa8, 0xa8, 0xa8}, {255, 0xee, 0xee, 0xee},
+      {16, 0x00, 0x00, 0x00},  {19, 0x00, 0x00, 0xaf},  {34, 0x00, 0xaf, 0x00},
+      {67, 0x5f, 0x87, 0xaf},  {124, 0xaf, 0x00, 0x00}, {130, 0xaf, 0x5f, 0x00},
+      {196, 0xff, 0x00, 0x00}, {231, 0xff, 0xff, 0xff}, {232, 0x08, 0x08, 0x08},
+      {240, 0x58, 0x58, 0x58}, {244, 0x80, 0x80, 0x80}, {248, 0xa8, 0xa8, 0xa8},
+      {255, 0xee, 0xee, 0xee},
   };
   std::string bytes;
   for (const Shown& c : cases) bytes += "\x1b[38;5;" + std::to_string(c.index) + "mX";
@@ -108,7 +134,8 @@ TEST(PtyTerminalScreen, IndexedColorsShowAsXtermsPalette) {
 TEST(PtyTerminalScreen, CharactersReadBackAsUnicodeAndCodePage437) {
   const auto terminal = Printed("\u2554\u2550\u2557 \u00e9a");
   const std::vector<std::pair<char32_t, int>> expected = {
-      {U'\u2554', 201}, {U'\u2550', 205}, {U'\u2557', 187}, {U' ', 32}, {U'\u00e9', 130}, {U'a', 'a'}, {U' ', 32},
+      {U'\u2554', 201}, {U'\u2550', 205}, {U'\u2557', 187}, {U' ', 32},
+      {U'\u00e9', 130}, {U'a', 'a'},      {U' ', 32},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const ScreenCell cell = terminal->Cell(1, static_cast<int>(i) + 1);
@@ -182,7 +209,8 @@ TEST(PtyTerminalChild, TerminalHasTheChosenSize) {
 TEST(PtyTerminalChild, StandardStreamsGoWhereAsked) {
   PtyOptions null_input;
   null_input.standard_input = Stream::kNull;
-  EXPECT_EQ(Shell("test -t 0 && echo tty || echo notty", null_input)->RowText(1).substr(0, 6), "notty ");
+  EXPECT_EQ(Shell("test -t 0 && echo tty || echo notty", null_input)->RowText(1).substr(0, 6),
+            "notty ");
 
   PtyOptions piped_input;
   piped_input.standard_input = Stream::kPipe;
@@ -191,7 +219,8 @@ TEST(PtyTerminalChild, StandardStreamsGoWhereAsked) {
   PtyOptions piped_output;
   piped_output.standard_output = Stream::kPipe;
   piped_output.standard_error = Stream::kPipe;
-  const auto terminal = Shell("echo out; echo err >&2; test -t 0 && echo input-is-tty >&2", piped_output);
+  const auto terminal =
+      Shell("echo out; echo err >&2; test -t 0 && echo input-is-tty >&2", piped_output);
   EXPECT_EQ(terminal->CapturedOutput(), "out\n");
   EXPECT_EQ(terminal->CapturedError(), "err\ninput-is-tty\n");
   EXPECT_EQ(terminal->BytesReceived(), 0u);

@@ -11,12 +11,14 @@
 
 namespace adq::e2e {
 
-inline ::testing::AssertionResult Typed(PtyTerminal& terminal, std::string_view keys,
-                                        PtyTerminal::Milliseconds timeout = PtyTerminal::kDefaultTimeout) {
+inline ::testing::AssertionResult Typed(
+    PtyTerminal& terminal, std::string_view keys,
+    PtyTerminal::Milliseconds timeout = PtyTerminal::kDefaultTimeout) {
   if (terminal.Send(keys, timeout)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "waited " << timeout.count() << " ms to type "
-                                       << ::testing::PrintToString(std::string(keys)) << ", and the child "
-                                       << (terminal.Running() ? "is not reading" : "has ended");
+  return ::testing::AssertionFailure()
+         << "waited " << timeout.count() << " ms to type "
+         << ::testing::PrintToString(std::string(keys)) << ", and the child "
+         << (terminal.Running() ? "is not reading" : "has ended");
 }
 
 }  // namespace adq::e2e

@@ -50,9 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
         AbortCase{"Credits", {}, kF10, 13, "Address Correspondences to:", 0},
         AbortCase{"CreditsShiftF10", {}, ScanKey(kScanShiftF10), 20, "Programmed by:", 0},
         AbortCase{"Introduction", {kEnter}, kF10, 24, "Press [Enter] to continue", 0},
-        AbortCase{"IntroductionCtrlF10", {"Y"}, ScanKey(kScanCtrlF10), 24, "Press [Enter] to continue", 1},
-        AbortCase{"CriterionAfterSomeAnswers", {kEnter, kEnter, "Y", "N", "y"}, kF10, 7, "    4.  ", 2},
-        AbortCase{"LastCriterionAltF10", OpeningAndAnswers(19, 19), ScanKey(kScanAltF10), 7, "   20.  ", 19}),
+        AbortCase{"IntroductionCtrlF10",
+                  {"Y"},
+                  ScanKey(kScanCtrlF10),
+                  24,
+                  "Press [Enter] to continue",
+                  1},
+        AbortCase{
+            "CriterionAfterSomeAnswers", {kEnter, kEnter, "Y", "N", "y"}, kF10, 7, "    4.  ", 2},
+        AbortCase{"LastCriterionAltF10", OpeningAndAnswers(19, 19), ScanKey(kScanAltF10), 7,
+                  "   20.  ", 19}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Abort, F10InTheMiddleOfDrawingLeavesThePartialScreen) {
@@ -70,7 +77,8 @@ TEST(Abort, F10InTheMiddleOfDrawingLeavesThePartialScreen) {
   const MemoryConsole& screen = run.console;
   EXPECT_TRUE(RowHas(screen, 13, "Address Correspondences to:")) << screen.Dump();
   EXPECT_EQ(screen.At(3, 27).foreground, kYellow) << screen.Dump();
-  EXPECT_EQ(TextAt(screen, 5, 2, 78), Blanks(78)) << "the fourth text is never drawn\n" << screen.Dump();
+  EXPECT_EQ(TextAt(screen, 5, 2, 78), Blanks(78)) << "the fourth text is never drawn\n"
+                                                  << screen.Dump();
   EXPECT_EQ(screen.At(1, 1).character, 201) << "the frame stays";
   EXPECT_EQ(run.console.Operations(), armed + 3 * 3 + 2) << "only the abort's move and end follow";
 }
@@ -80,7 +88,8 @@ TEST(Abort, F10BeforeTheTrapIsArmedIsTakenByTheTrapWhenRead) {
   run.console.TypeAfter(0, kF10);  // typed before the first step
   run.Start();
   ExpectAbortedCleanly(run);
-  EXPECT_TRUE(RowHas(run.console, 25, " [F10] to Abort, [Enter] to continue ")) << run.console.Dump();
+  EXPECT_TRUE(RowHas(run.console, 25, " [F10] to Abort, [Enter] to continue "))
+      << run.console.Dump();
 }
 
 }  // namespace

@@ -18,10 +18,11 @@ struct CriterionRows {
 
 // Where each criterion's statement and commentary stand.
 constexpr CriterionRows kCriterionRows[] = {
-    {1, 7, 8, 10, 14},  {2, 7, 7, 9, 15},   {3, 7, 7, 9, 11},   {4, 7, 8, 10, 12},  {5, 7, 8, 10, 12},
-    {6, 7, 7, 9, 11},   {7, 7, 7, 9, 14},   {8, 7, 9, 11, 16},  {9, 7, 7, 9, 12},   {10, 7, 8, 10, 15},
-    {11, 7, 7, 9, 13},  {12, 7, 9, 11, 12}, {13, 7, 9, 11, 12}, {14, 7, 8, 10, 11}, {15, 7, 8, 10, 12},
-    {16, 7, 7, 9, 13},  {17, 7, 7, 9, 11},  {18, 7, 7, 9, 14},  {19, 7, 7, 9, 11},  {20, 7, 9, 11, 13},
+    {1, 7, 8, 10, 14},  {2, 7, 7, 9, 15},   {3, 7, 7, 9, 11},   {4, 7, 8, 10, 12},
+    {5, 7, 8, 10, 12},  {6, 7, 7, 9, 11},   {7, 7, 7, 9, 14},   {8, 7, 9, 11, 16},
+    {9, 7, 7, 9, 12},   {10, 7, 8, 10, 15}, {11, 7, 7, 9, 13},  {12, 7, 9, 11, 12},
+    {13, 7, 9, 11, 12}, {14, 7, 8, 10, 11}, {15, 7, 8, 10, 12}, {16, 7, 7, 9, 13},
+    {17, 7, 7, 9, 11},  {18, 7, 7, 9, 14},  {19, 7, 7, 9, 11},  {20, 7, 9, 11, 13},
 };
 
 bool RowBlank(const MemoryConsole& console, int row, int first, int last) {
@@ -37,9 +38,11 @@ TEST(Criteria, EachOccupiesItsRowsInTheCriterionArea) {
     for (int row = 7; row <= 17; ++row) {
       const bool occupied = (row >= expected.statement_first && row <= expected.statement_last) ||
                             (row >= expected.commentary_first && row <= expected.commentary_last);
-      EXPECT_EQ(!RowBlank(run.console, row, 2, 79), occupied) << "row " << row << "\n" << run.console.Dump();
+      EXPECT_EQ(!RowBlank(run.console, row, 2, 79), occupied) << "row " << row << "\n"
+                                                              << run.console.Dump();
       // Nothing reaches past column 74, nor left of column 6.
-      EXPECT_TRUE(RowBlank(run.console, row, 75, 79)) << "row " << row << "\n" << run.console.Dump();
+      EXPECT_TRUE(RowBlank(run.console, row, 75, 79)) << "row " << row << "\n"
+                                                      << run.console.Dump();
       EXPECT_TRUE(RowBlank(run.console, row, 2, 5)) << "row " << row;
       for (int column = 2; column <= 79; ++column) {
         const MemoryConsole::Cell& cell = run.console.At(row, column);
@@ -70,7 +73,8 @@ TEST(Criteria, LineFormats) {
 
     // The number's period is the sixth character, followed by two blanks.
     const std::string number_text = std::to_string(number) + ".  ";
-    EXPECT_EQ(std::string(statement[0].substr(0, 8)), Blanks(5 - static_cast<int>(std::to_string(number).size())) + number_text);
+    EXPECT_EQ(std::string(statement[0].substr(0, 8)),
+              Blanks(5 - static_cast<int>(std::to_string(number).size())) + number_text);
     EXPECT_NE(statement[0][8], ' ');
     EXPECT_EQ(commentary[0].substr(0, 8), Blanks(8));
     EXPECT_NE(commentary[0][8], ' ');
@@ -97,7 +101,8 @@ TEST(Criteria, QuotedPhrasesWhereExpected) {
       quotes += on_line;
       most_on_a_line = std::max(most_on_a_line, on_line);
     }
-    const bool quoted = number == 1 || number == 2 || number == 8 || number == 9 || number == 11 || number == 16;
+    const bool quoted =
+        number == 1 || number == 2 || number == 8 || number == 9 || number == 11 || number == 16;
     EXPECT_EQ(quotes > 0, quoted) << "criterion " << number;
     if (number == 11) {
       EXPECT_EQ(most_on_a_line, 4) << "two quoted phrases on one line";
@@ -120,7 +125,8 @@ TEST(Criteria, NoLeftoversFromTheCriterionBefore) {
     const std::span<const std::string_view> lines = CriterionLines(number);
     for (int row = 1; row <= kScreenRows; ++row) {
       if (row < 7 || row > 17) {
-        ASSERT_EQ(run.console.RowText(row), first.console.RowText(row)) << "row " << row << "\n" << run.console.Dump();
+        ASSERT_EQ(run.console.RowText(row), first.console.RowText(row)) << "row " << row << "\n"
+                                                                        << run.console.Dump();
         continue;
       }
       const std::size_t line = static_cast<std::size_t>(row - 7);
@@ -128,9 +134,11 @@ TEST(Criteria, NoLeftoversFromTheCriterionBefore) {
       if (line < lines.size()) expected.replace(5, lines[line].size(), lines[line]);
       ASSERT_EQ(run.console.RowText(row), expected) << "row " << row << "\n" << run.console.Dump();
       for (int column = 2; column <= 79; ++column) {
-        ASSERT_EQ(run.console.At(row, column).background, kBlue) << "row " << row << ", column " << column;
+        ASSERT_EQ(run.console.At(row, column).background, kBlue)
+            << "row " << row << ", column " << column;
         if (run.console.At(row, column).character != ' ') {
-          ASSERT_EQ(run.console.At(row, column).foreground, kLightGrey) << "row " << row << ", column " << column;
+          ASSERT_EQ(run.console.At(row, column).foreground, kLightGrey)
+              << "row " << row << ", column " << column;
         }
       }
     }

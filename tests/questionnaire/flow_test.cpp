@@ -67,16 +67,35 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"ElevenYes", Join(Cycle({"Y"}, 11), Cycle({"N"}, 9)), 11, "do NOT"},
         AnswerCase{"TwelveYes", Join(Cycle({"Y"}, 12), Cycle({"N"}, 8)), 12, "DO"},
         AnswerCase{"EveryAnswerKeyMixed", Cycle({"y", "Y", "n", kEnter, "N"}, 20), 8, "do NOT"},
-        AnswerCase{"UpperAndLowerYesAlike", Join(Cycle({"y", "Y"}, 12), Cycle({"n", "N", kEnter}, 8)), 12, "DO"},
+        AnswerCase{"UpperAndLowerYesAlike",
+                   Join(Cycle({"y", "Y"}, 12), Cycle({"n", "N", kEnter}, 8)), 12, "DO"},
         AnswerCase{"AllYes", Cycle({"y"}, 20), 20, "DO"},
         AnswerCase{"NineteenYes", Join(Cycle({"Y"}, 19), {kEnter}), 19, "DO"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Keys that must change nothing: not answers, whatever they look like.
 const std::vector<Key> kIgnoredKeys = {
-    "\x1b", " ", "0", "1", "9", "x", "Z", "\x03", "\x1a", "\t", "\b", "\x7f",
-    ScanKey(72), ScanKey(80), ScanKey(59), ScanKey(133),  // arrows, F1, F11
-    Key{'\0', 'Y'}, Key{'\0', 'y'}, Key{'\0', 'N'}, Key{'\0', 'n'}, Key{'\0', kEnterKey},
+    "\x1b",
+    " ",
+    "0",
+    "1",
+    "9",
+    "x",
+    "Z",
+    "\x03",
+    "\x1a",
+    "\t",
+    "\b",
+    "\x7f",
+    ScanKey(72),
+    ScanKey(80),
+    ScanKey(59),
+    ScanKey(133),  // arrows, F1, F11
+    Key{'\0', 'Y'},
+    Key{'\0', 'y'},
+    Key{'\0', 'N'},
+    Key{'\0', 'n'},
+    Key{'\0', kEnterKey},
     Key{'\0', '\0'},
 };
 

@@ -43,7 +43,8 @@ TEST_P(Frame, ClosesOnTheBottomRowAndLeavesTheRestAlone) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const unsigned char expected = ExpectedFrameCell(row, column, bottom);
       const MemoryConsole::Cell& cell = console.At(row, column);
-      ASSERT_EQ(cell.character, expected) << "row " << row << ", column " << column << "\n" << console.Dump();
+      ASSERT_EQ(cell.character, expected) << "row " << row << ", column " << column << "\n"
+                                          << console.Dump();
       const bool framed = expected != 'x';
       EXPECT_EQ(cell.foreground, framed ? kBrightWhite : kRed);
       EXPECT_EQ(cell.background, framed ? kBlue : kGreen);
@@ -83,7 +84,8 @@ TEST(Frame, ResultScreenLeavesRow25AsTheClearLeftIt) {
   EXPECT_EQ(run.console.At(24, 80).character, kBottomRight);
   for (int column = 1; column <= kScreenColumns; ++column) {
     // Blank blue; the foreground the clear happened to carry does not show.
-    EXPECT_EQ(run.console.At(25, column).character, ' ') << "column " << column << "\n" << run.console.Dump();
+    EXPECT_EQ(run.console.At(25, column).character, ' ') << "column " << column << "\n"
+                                                         << run.console.Dump();
     EXPECT_EQ(run.console.At(25, column).background, kBlue) << "column " << column;
   }
 }
@@ -97,8 +99,8 @@ TEST(ClearCriterionArea, BlanksRows7To17Columns6To77AndNothingElse) {
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const bool inside = row >= 7 && row <= 17 && column >= 6 && column <= 77;
-      const MemoryConsole::Cell expected =
-          inside ? MemoryConsole::Cell{' ', kLightGrey, kBlue} : MemoryConsole::Cell{'x', kRed, kGreen};
+      const MemoryConsole::Cell expected = inside ? MemoryConsole::Cell{' ', kLightGrey, kBlue}
+                                                  : MemoryConsole::Cell{'x', kRed, kGreen};
       ASSERT_EQ(console.At(row, column), expected) << "row " << row << ", column " << column << "\n"
                                                    << console.Dump();
     }

@@ -33,7 +33,8 @@ inline unsigned char FrameCharacter(int row, int column, int bottom) {
   return ' ';
 }
 
-inline void ExpectLayout(const MemoryConsole& console, int bottom, const std::vector<LayoutText>& texts) {
+inline void ExpectLayout(const MemoryConsole& console, int bottom,
+                         const std::vector<LayoutText>& texts) {
   std::vector<std::vector<int>> owner(kScreenRows + 1, std::vector<int>(kScreenColumns + 1, -1));
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const LayoutText& t = texts[i];
@@ -45,8 +46,10 @@ inline void ExpectLayout(const MemoryConsole& console, int bottom, const std::ve
     }
     // Its length: the text's first and last characters are where the table
     // says, given its own leading and trailing blanks.
-    EXPECT_EQ(drawn.find_first_not_of(' '), static_cast<std::size_t>(t.leading_blanks)) << console.Dump();
-    EXPECT_EQ(drawn.find_last_not_of(' '), static_cast<std::size_t>(t.length - 1 - t.trailing_blanks))
+    EXPECT_EQ(drawn.find_first_not_of(' '), static_cast<std::size_t>(t.leading_blanks))
+        << console.Dump();
+    EXPECT_EQ(drawn.find_last_not_of(' '),
+              static_cast<std::size_t>(t.length - 1 - t.trailing_blanks))
         << console.Dump();
     for (int column = t.column; column < t.column + t.length; ++column) {
       const MemoryConsole::Cell& cell = console.At(t.row, column);
@@ -60,8 +63,9 @@ inline void ExpectLayout(const MemoryConsole& console, int bottom, const std::ve
       if (owner[row][column] >= 0) continue;
       const MemoryConsole::Cell& cell = console.At(row, column);
       const unsigned char expected = FrameCharacter(row, column, bottom);
-      ASSERT_EQ(cell.character, expected) << "stray character at row " << row << ", column " << column
-                                          << "\n" << console.Dump();
+      ASSERT_EQ(cell.character, expected)
+          << "stray character at row " << row << ", column " << column << "\n"
+          << console.Dump();
       EXPECT_EQ(cell.background, kBlue) << "row " << row << ", column " << column;
       if (expected != ' ') {
         EXPECT_EQ(cell.foreground, kBrightWhite) << "row " << row << ", column " << column;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/memory_console.h"
-#include "questionnaire/screens/composed_text.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/screens/composed_text.h"
 #include "questionnaire/screens/wording.h"
+#include "testing/memory_console.h"
 
 namespace adq::testing {
 
@@ -45,7 +45,9 @@ inline std::vector<Key> KeysToCriterion(int number) { return OpeningAndAnswers(0
 
 // Criterion `number`'s lines, one per row of the criterion area from its
 // top; an empty line is an empty row.
-inline std::span<const std::string_view> CriterionLines(int number) { return wording::kCriteria[number - 1]; }
+inline std::span<const std::string_view> CriterionLines(int number) {
+  return wording::kCriteria[number - 1];
+}
 
 // Text of `length` cells at row, column.
 inline std::string TextAt(const MemoryConsole& console, int row, int column, int length) {

@@ -40,7 +40,8 @@ TEST(Result, Row8ForEveryCount) {
     ASSERT_EQ(run.status, 0);
     int end = 6;
     for (const Piece& piece : ExpectedRow8(yes)) {
-      EXPECT_EQ(TextAt(run.console, 8, piece.column, static_cast<int>(piece.text.size())), piece.text)
+      EXPECT_EQ(TextAt(run.console, 8, piece.column, static_cast<int>(piece.text.size())),
+                piece.text)
           << run.console.Dump();
       for (int c = piece.column; c < piece.column + static_cast<int>(piece.text.size()); ++c) {
         EXPECT_EQ(run.console.At(8, c).foreground, piece.color) << "column " << c;
@@ -57,20 +58,29 @@ TEST(Result, VerdictColumns) {
     int yes;
     const char* verdict;
     int column;
-  } cases[] = {{0, "NOT", 69}, {9, "NOT", 69}, {10, "NOT", 70}, {11, "NOT", 70}, {12, "DO", 67}, {20, "DO", 67}};
+  } cases[] = {{0, "NOT", 69},  {9, "NOT", 69}, {10, "NOT", 70},
+               {11, "NOT", 70}, {12, "DO", 67}, {20, "DO", 67}};
   for (const auto& c : cases) {
     QuestionnaireRun run(OpeningAndAnswers(c.yes));
     run.Start();
     EXPECT_EQ(TextAt(run.console, 8, c.column, static_cast<int>(std::strlen(c.verdict))), c.verdict)
-        << "YesCount " << c.yes << "\n" << run.console.Dump();
+        << "YesCount " << c.yes << "\n"
+        << run.console.Dump();
   }
 }
 
 // The count on the result screen: one blank, then the digits, nothing after.
 TEST(ComposedTexts, NumberTextIsABlankAndTheDecimalDigits) {
   const std::pair<int, const char*> cases[] = {
-      {0, " 0"}, {7, " 7"}, {11, " 11"}, {12, " 12"}, {20, " 20"}, {100, " 100"},
-      {-5, " -5"}, {2147483647, " 2147483647"}, {-2147483647 - 1, " -2147483648"},
+      {0, " 0"},
+      {7, " 7"},
+      {11, " 11"},
+      {12, " 12"},
+      {20, " 20"},
+      {100, " 100"},
+      {-5, " -5"},
+      {2147483647, " 2147483647"},
+      {-2147483647 - 1, " -2147483648"},
   };
   for (const auto& [number, text] : cases) EXPECT_EQ(NumberText(number), text) << number;
 }

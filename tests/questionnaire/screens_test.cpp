@@ -1,10 +1,11 @@
 // Every screen against its layout table: where each text starts, how long it
 // is and in which colour, and that nothing else is on the page.
+#include "questionnaire/screens/screens.h"
+
 #include <gtest/gtest.h>
 
 #include "layout_check.h"
 #include "questionnaire/screens/screen_text.h"
-#include "questionnaire/screens/screens.h"
 #include "questionnaire_run.h"
 
 namespace adq::testing {
@@ -12,12 +13,14 @@ namespace {
 
 // Row 1 of the criterion and result screens, written out here rather than
 // taken from the code that joins it.
-constexpr char kTitleStripText[] = " The Merriwold Adult Attention Deficit Disorder Screening Questionnaire ";
+constexpr char kTitleStripText[] =
+    " The Merriwold Adult Attention Deficit Disorder Screening Questionnaire ";
 
 TEST(Centring, ExtraBlankGoesToTheLeft) {
-  const std::pair<int, int> length_to_column[] = {
-      {37, 23}, {16, 33}, {72, 5}, {29, 27}, {40, 21}, {27, 28}, {52, 15}, {18, 32}, {34, 24},
-      {36, 23}, {23, 30}, {19, 32}, {25, 29}, {12, 35}, {20, 31}, {14, 34}, {22, 30}, {80, 1}, {1, 41}};
+  const std::pair<int, int> length_to_column[] = {{37, 23}, {16, 33}, {72, 5},  {29, 27}, {40, 21},
+                                                  {27, 28}, {52, 15}, {18, 32}, {34, 24}, {36, 23},
+                                                  {23, 30}, {19, 32}, {25, 29}, {12, 35}, {20, 31},
+                                                  {14, 34}, {22, 30}, {80, 1},  {1, 41}};
   for (const auto& [length, column] : length_to_column) {
     EXPECT_EQ(CenteredColumn(length), column) << "length " << length;
   }
@@ -56,7 +59,8 @@ TEST(Screens, Credits) {
   EXPECT_NE(TextAt(run.console, 5, 15, 52).find(" and "), std::string::npos);
   EXPECT_EQ(TextAt(run.console, 11, 32, 5), "from ");
   // The two title halves joined by one blank are the title strip's text.
-  EXPECT_EQ(" " + TextAt(run.console, 3, 27, 29) + " " + TextAt(run.console, 4, 21, 40) + " ", kTitleStripText);
+  EXPECT_EQ(" " + TextAt(run.console, 3, 27, 29) + " " + TextAt(run.console, 4, 21, 40) + " ",
+            kTitleStripText);
 }
 
 TEST(Screens, Introduction) {
@@ -111,7 +115,8 @@ TEST(Screens, CriterionScreenKeepsItsFurnitureThroughAllTwenty) {
     for (std::string_view line : CriterionLines(number)) {
       if (!line.empty()) {
         const int leading = static_cast<int>(line.find_first_not_of(' '));
-        layout.push_back({row, kBodyColumn, static_cast<int>(line.size()), kLightGrey, line, leading});
+        layout.push_back(
+            {row, kBodyColumn, static_cast<int>(line.size()), kLightGrey, line, leading});
       }
       ++row;
     }
@@ -136,15 +141,19 @@ TEST(Screens, Result) {
   ExpectLayout(run.console, 24,
                {
                    {1, 5, 72, kLightCyan, kTitleStripText, 1, 1},
-                   {3, 6, 71, kYellow, "    If [A] is 12 or higher or you can answer [B] or [C] positively, you", 4},
+                   {3, 6, 71, kYellow,
+                    "    If [A] is 12 or higher or you can answer [B] or [C] positively, you", 4},
                    {4, 6, 48, kYellow, "may be an Adult with Attention Deficit Disorder."},
-                   {6, 6, 67, kLightGrey, "A.  Out of the 20 most commonly encountered symptoms in adults with"},
-                   {7, 6, 67, kLightGrey, "    Attention Deficit Disorder, you have responded that you related", 4},
+                   {6, 6, 67, kLightGrey,
+                    "A.  Out of the 20 most commonly encountered symptoms in adults with"},
+                   {7, 6, 67, kLightGrey,
+                    "    Attention Deficit Disorder, you have responded that you related", 4},
                    {8, 6, 17, kLightGrey, "    to a total of", 4},
                    {8, 23, 3, kLightCyan, " 12", 1},
                    {8, 26, 41, kLightGrey, ".  Based on our clinical experience, you ", 0, 1},
                    {8, 67, 2, kLightCyan, "DO"},
-                   {9, 6, 66, kLightGrey, "    exhibit enough symptoms found in adults with Attention Deficit", 4},
+                   {9, 6, 66, kLightGrey,
+                    "    exhibit enough symptoms found in adults with Attention Deficit", 4},
                    {10, 6, 13, kLightGrey, "    Disorder.", 4},
                    {12, 6, 61, kLightGrey, {}, 0},
                    {13, 6, 63, kLightGrey, {}, 4},

@@ -12,16 +12,17 @@
 #include <string_view>
 
 #include "console/cp437.h"
-#include "testing/utf8_text.h"
 #include "questionnaire/questionnaire.h"
 #include "testing/memory_console.h"
+#include "testing/utf8_text.h"
 
 namespace {
 
 adq::Key KeyFromArgument(std::string_view argument) {
   if (argument == "Enter") return adq::Key(1, adq::kEnterKey);
   if (argument.size() > 1 && argument[0] == '#') {
-    return adq::ScanKey(static_cast<unsigned char>(std::atoi(std::string(argument.substr(1)).c_str())));
+    return adq::ScanKey(
+        static_cast<unsigned char>(std::atoi(std::string(argument.substr(1)).c_str())));
   }
   return adq::Key(argument);
 }
@@ -40,7 +41,8 @@ std::string RowsOf(const adq::MemoryConsole& console, CellText cell_text) {
   std::string out = "[";
   for (int row = 1; row <= adq::kScreenRows; ++row) {
     std::string text;
-    for (int column = 1; column <= adq::kScreenColumns; ++column) text += cell_text(console.At(row, column));
+    for (int column = 1; column <= adq::kScreenColumns; ++column)
+      text += cell_text(console.At(row, column));
     out += (row > 1 ? ",\n  " : "\n  ") + Quoted(text);
   }
   return out + "]";
@@ -57,10 +59,12 @@ int main(int argc, char** argv) {
   console.Run([&] { questionnaire.Run(); });
 
   std::string out = "{\"rows\": " + RowsOf(console, [](const adq::PageCell& cell) {
-    return adq::Cp437ToUtf8(cell.character);
-  });
-  out += ",\n\"foreground\": " + RowsOf(console, [](const adq::PageCell& cell) { return Hex(cell.foreground); });
-  out += ",\n\"background\": " + RowsOf(console, [](const adq::PageCell& cell) { return Hex(cell.background); });
+                      return adq::Cp437ToUtf8(cell.character);
+                    });
+  out += ",\n\"foreground\": " +
+         RowsOf(console, [](const adq::PageCell& cell) { return Hex(cell.foreground); });
+  out += ",\n\"background\": " +
+         RowsOf(console, [](const adq::PageCell& cell) { return Hex(cell.background); });
   out += ",\n\"cursor\": {\"row\": " + std::to_string(console.CursorRow()) +
          ", \"column\": " + std::to_string(console.CursorColumn()) +
          ", \"shown\": " + (console.CursorVisible() ? "true" : "false") + "}";

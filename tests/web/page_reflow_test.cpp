@@ -40,7 +40,8 @@ std::vector<std::string> Described(const PageReflow& reflow) {
     static constexpr const char* kKinds[] = {"^ ", "_ ", "= ", "| "};
     line += kKinds[block.kind];
     if (block.first_indented) line.replace(line.size() - 2, 1, ">");
-    if (block.marker_pieces) line.replace(line.size() - 2, 2, "[" + take(block.marker_pieces) + "] ");
+    if (block.marker_pieces)
+      line.replace(line.size() - 2, 2, "[" + take(block.marker_pieces) + "] ");
     out.push_back(line + take(block.piece_count - block.marker_pieces));
   }
   EXPECT_EQ(piece, reflow.pieces.size());
@@ -65,15 +66,16 @@ Page FramedPage(std::initializer_list<Line> lines, int bottom = 25) {
     page.At(1, column).character = 205;
     page.At(bottom, column).character = 205;
   }
-  for (int row = 2; row < bottom; ++row) page.At(row, 1).character = page.At(row, kScreenColumns).character = 186;
+  for (int row = 2; row < bottom; ++row)
+    page.At(row, 1).character = page.At(row, kScreenColumns).character = 186;
   page.At(1, 1).character = 201;
   page.At(1, kScreenColumns).character = 187;
   page.At(bottom, 1).character = 200;
   page.At(bottom, kScreenColumns).character = 188;
   for (const Line& line : lines) {
     for (std::size_t i = 0; i < line.text.size(); ++i) {
-      page.At(line.row, line.column + static_cast<int>(i)) = {static_cast<unsigned char>(line.text[i]), line.foreground,
-                                                                kBlue};
+      page.At(line.row, line.column + static_cast<int>(i)) = {
+          static_cast<unsigned char>(line.text[i]), line.foreground, kBlue};
     }
   }
   return page;
@@ -86,8 +88,10 @@ std::vector<std::string> ReadAsBlocks(const Page& page) {
 }
 
 // Lines of 70 and 71 characters at column 6 end where a centred line would.
-constexpr std::string_view kSeventy = "Seventy characters, which at column six end where centred ones would..";
-constexpr std::string_view kSeventyOne = "and seventy-one, which do too, so that only their shared start tells..";
+constexpr std::string_view kSeventy =
+    "Seventy characters, which at column six end where centred ones would..";
+constexpr std::string_view kSeventyOne =
+    "and seventy-one, which do too, so that only their shared start tells..";
 
 struct RuleCase {
   const char* rule;
@@ -113,7 +117,10 @@ TEST(PageReflowTest, ReadsEachLayoutRule) {
        {{3, 6, "NOTE: Count it only"}, {4, 12, "when it is so."}},
        {"+1 [NOTE:] Count it only when it is so."}},
       {"a number's continuation at the margin, left of the number, continues it",
-       {{7, 6, "   12.  A statement of two"}, {8, 6, "lines."}, {10, 6, "        Commentary"}, {11, 6, "more."}},
+       {{7, 6, "   12.  A statement of two"},
+        {8, 6, "lines."},
+        {10, 6, "        Commentary"},
+        {11, 6, "more."}},
        {"+2 [12.] A statement of two lines.", "+1 > Commentary more."}},
       {"a row starting neither at the margin nor under a word begins a paragraph",
        {{3, 6, "Alpha beta"}, {4, 6, "gamma."}, {5, 10, "Delta epsilon"}, {6, 16, "under a word"}},
@@ -122,9 +129,11 @@ TEST(PageReflowTest, ReadsEachLayoutRule) {
        {{3, 6, "A."}, {5, 6, "B: no"}, {7, 6, "ABC: yes"}},
        {"+1 | A.", "+1 | B: no", "+1 [ABC:] yes"}},
       {"a row whose first word the row above had room for is a line of its own",
-       {{3, 6, "Write to: A. Person, who lives at"}, {4, 16, "1 Some Street, wrapped at the margin by"},
+       {{3, 6, "Write to: A. Person, who lives at"},
+        {4, 16, "1 Some Street, wrapped at the margin by"},
         {5, 16, "the writer."}},
-       {"+1 | Write to: A. Person, who lives at\n1 Some Street, wrapped at the margin by the writer."}},
+       {"+1 | Write to: A. Person, who lives at\n1 Some Street, wrapped at the margin by the "
+        "writer."}},
       {"rows that would each be centred but share a start are a paragraph",
        {{3, 6, kSeventy}, {4, 6, kSeventyOne}},
        {"+1 | " + std::string(kSeventy) + " " + std::string(kSeventyOne)}},
@@ -138,7 +147,9 @@ TEST(PageReflowTest, ReadsEachLayoutRule) {
 }
 
 TEST(PageReflowTest, TakesEachRunOfColorsAsAPieceAndTheFrameColors) {
-  const Page page = FramedPage({{20, 20, "[", kLightCyan}, {20, 21, "Y", kYellow}, {20, 22, "]", kLightCyan},
+  const Page page = FramedPage({{20, 20, "[", kLightCyan},
+                                {20, 21, "Y", kYellow},
+                                {20, 22, "]", kLightCyan},
                                 {20, 23, "es!  or  no", kLightGrey}});
   PageReflow reflow;
   ReflowPage(page, reflow);
@@ -220,7 +231,8 @@ TEST(PageReflowTest, ReadsTheQuestionnairesScreens) {
   EXPECT_EQ(result[0], "^ " + Title());
   EXPECT_EQ(result[1].substr(0, 12), "+1 > If [A] ");
   EXPECT_EQ(result[2].substr(0, 15), "+1 [A.] Out of ");
-  EXPECT_NE(result[2].find("to a total of 20. Based on our clinical experience, you DO exhibit"), std::string::npos);
+  EXPECT_NE(result[2].find("to a total of 20. Based on our clinical experience, you DO exhibit"),
+            std::string::npos);
   EXPECT_EQ(result[3].substr(0, 8), "+1 [B.] ");
   EXPECT_EQ(result[4].substr(0, 8), "+1 [C.] ");
   EXPECT_EQ(result[5].substr(0, 5), "+1 > ");

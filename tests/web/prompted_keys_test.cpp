@@ -33,7 +33,9 @@ TEST(PromptedKeysTest, ReadsTheKeysEachScreenOffers) {
   const ScreenCase cases[] = {
       {"the credits: [F10] to Abort, [Enter] to continue", {}, kPromptedEnter | kPromptedF10},
       {"the introduction: Press [Enter], [F10] to Abort", {enter}, kPromptedEnter | kPromptedF10},
-      {"a criterion: [Y]es, [N]o, [F10] to Abort", {enter, enter, "y"}, kPromptedYes | kPromptedNo | kPromptedF10},
+      {"a criterion: [Y]es, [N]o, [F10] to Abort",
+       {enter, enter, "y"},
+       kPromptedYes | kPromptedNo | kPromptedF10},
       {"the result: no prompt", whole_run, 0},
   };
   for (const ScreenCase& screen : cases) {

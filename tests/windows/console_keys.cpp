@@ -8,8 +8,8 @@
 // of that name. An EVENT is +KEY (pressed) or -KEY (released), KEY one of
 // the names below or a single letter or digit. Ends with status 0 once the
 // events are in the console's input, 2 when something here fails.
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <cctype>
 #include <cstdio>
@@ -21,7 +21,8 @@
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "console_keys: %s (error %lu)\n", what.c_str(), static_cast<unsigned long>(GetLastError()));
+  std::fprintf(stderr, "console_keys: %s (error %lu)\n", what.c_str(),
+               static_cast<unsigned long>(GetLastError()));
   std::exit(2);
 }
 
@@ -37,7 +38,8 @@ constexpr NamedKey kNamedKeys[] = {
 };
 
 INPUT_RECORD ParseEvent(const std::string& event) {
-  if (event.size() < 2 || (event[0] != '+' && event[0] != '-')) Fail("an event is +KEY or -KEY: " + event);
+  if (event.size() < 2 || (event[0] != '+' && event[0] != '-'))
+    Fail("an event is +KEY or -KEY: " + event);
   INPUT_RECORD record{};
   record.EventType = KEY_EVENT;
   KEY_EVENT_RECORD& key = record.Event.KeyEvent;
@@ -50,7 +52,8 @@ INPUT_RECORD ParseEvent(const std::string& event) {
     if (key.bKeyDown) key.dwControlKeyState = named.state;
     return record;
   }
-  if (name.size() != 1 || !std::isalnum(static_cast<unsigned char>(name[0]))) Fail("no key named " + name);
+  if (name.size() != 1 || !std::isalnum(static_cast<unsigned char>(name[0])))
+    Fail("no key named " + name);
   key.wVirtualKeyCode = static_cast<WORD>(std::toupper(static_cast<unsigned char>(name[0])));
   key.uChar.UnicodeChar = static_cast<WCHAR>(name[0]);
   return record;
@@ -64,7 +67,8 @@ DWORD FindProcess(const std::string& name) {
   entry.dwSize = sizeof entry;
   DWORD found = 0;
   int running = 0;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
     if (_wcsicmp(entry.szExeFile, wanted.c_str()) != 0) continue;
     found = entry.th32ProcessID;
     ++running;
@@ -85,9 +89,11 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) records.push_back(ParseEvent(argv[i]));
 
   FreeConsole();
-  if (!AttachConsole(FindProcess(argv[1]))) Fail(std::string("cannot attach to the console of ") + argv[1]);
-  const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr);
+  if (!AttachConsole(FindProcess(argv[1])))
+    Fail(std::string("cannot attach to the console of ") + argv[1]);
+  const HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (input == INVALID_HANDLE_VALUE) Fail("cannot open the console's input");
   DWORD written = 0;
   if (!WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) ||

@@ -31,13 +31,15 @@ constexpr DWORD kStepTimeoutMilliseconds = 5000;
 constexpr char kStepsDone[] = "console_window: steps done";
 
 [[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "console_window: %s (error %lu)\n", what.c_str(), static_cast<unsigned long>(GetLastError()));
+  std::fprintf(stderr, "console_window: %s (error %lu)\n", what.c_str(),
+               static_cast<unsigned long>(GetLastError()));
   std::exit(2);
 }
 
 COORD ParseSize(const char* text) {
   int columns = 0, rows = 0;
-  if (std::sscanf(text, "%dx%d", &columns, &rows) != 2 || columns < 1 || rows < 1) Fail("a size is COLUMNSxROWS");
+  if (std::sscanf(text, "%dx%d", &columns, &rows) != 2 || columns < 1 || rows < 1)
+    Fail("a size is COLUMNSxROWS");
   return {static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
 }
 
@@ -75,8 +77,8 @@ bool Shows(HANDLE output, const std::string& text) {
   std::vector<char> row(static_cast<std::size_t>(columns));
   for (SHORT y = info.srWindow.Top; y <= info.srWindow.Bottom; ++y) {
     DWORD read = 0;
-    if (!ReadConsoleOutputCharacterA(output, row.data(), static_cast<DWORD>(columns), COORD{info.srWindow.Left, y},
-                                     &read)) {
+    if (!ReadConsoleOutputCharacterA(output, row.data(), static_cast<DWORD>(columns),
+                                     COORD{info.srWindow.Left, y}, &read)) {
       return false;
     }
     if (std::string(row.data(), read).find(text) != std::string::npos) return true;
@@ -136,7 +138,8 @@ int main(int argc, char** argv) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
     Fail("cannot start " + command);
   }
   // As Windows' cmd while it runs a program: Ctrl+C is the program's. (Under
@@ -156,7 +159,8 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc - 1) Fail(step + " needs a value");
     const std::string value = argv[++i];
     if (step == "--wait-for") {
-      WaitUntil(process.hProcess, "showing \"" + value + "\"", [&] { return Shows(output, value); });
+      WaitUntil(process.hProcess, "showing \"" + value + "\"",
+                [&] { return Shows(output, value); });
     } else if (step == "--type") {
       Type(input, value);
     } else if (step == "--size") {

@@ -34,7 +34,8 @@ KEY_EVENT_RECORD Release(KEY_EVENT_RECORD event) {
 
 std::string Shown(const Key& key) {
   std::string out;
-  for (char c : key) out += (out.empty() ? "" : ",") + std::to_string(static_cast<unsigned char>(c));
+  for (char c : key)
+    out += (out.empty() ? "" : ",") + std::to_string(static_cast<unsigned char>(c));
   return "{" + out + "}";
 }
 
@@ -56,37 +57,41 @@ TEST_P(KeyFromEventTest, GivesTheTerminalConsolesKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, KeyFromEventTest,
-    ::testing::Values(KeyCase{"y", Press('Y', L'y'), "y"}, KeyCase{"Shift+Y", Press('Y', L'Y', kShift), "Y"},
-                      KeyCase{"n", Press('N', L'n'), "n"}, KeyCase{"digit", Press('7', L'7'), "7"},
-                      KeyCase{"Enter", Press(VK_RETURN, L'\r'), Key(1, kEnterKey)},
-                      KeyCase{"keypad Enter", Press(VK_RETURN, L'\r', ENHANCED_KEY), Key(1, kEnterKey)},
-                      KeyCase{"Ctrl+Enter", Press(VK_RETURN, L'\n', kLeftCtrl), Key(1, kEnterKey)},
-                      KeyCase{"Ctrl+C", Press('C', 3, kLeftCtrl), "\x03"},
-                      KeyCase{"right Ctrl+C", Press('C', 3, kRightCtrl), "\x03"},
-                      KeyCase{"Escape", Press(VK_ESCAPE, 27), "\x1b"}, KeyCase{"Backspace", Press(VK_BACK, 8), "\b"},
-                      KeyCase{"Tab", Press(VK_TAB, L'\t'), "\t"},
-                      // Right Alt with Ctrl is AltGr, which makes characters.
-                      KeyCase{"AltGr+Q as @", Press('Q', L'@', kRightAlt | kLeftCtrl), "@"}));
+    ::testing::Values(
+        KeyCase{"y", Press('Y', L'y'), "y"}, KeyCase{"Shift+Y", Press('Y', L'Y', kShift), "Y"},
+        KeyCase{"n", Press('N', L'n'), "n"}, KeyCase{"digit", Press('7', L'7'), "7"},
+        KeyCase{"Enter", Press(VK_RETURN, L'\r'), Key(1, kEnterKey)},
+        KeyCase{"keypad Enter", Press(VK_RETURN, L'\r', ENHANCED_KEY), Key(1, kEnterKey)},
+        KeyCase{"Ctrl+Enter", Press(VK_RETURN, L'\n', kLeftCtrl), Key(1, kEnterKey)},
+        KeyCase{"Ctrl+C", Press('C', 3, kLeftCtrl), "\x03"},
+        KeyCase{"right Ctrl+C", Press('C', 3, kRightCtrl), "\x03"},
+        KeyCase{"Escape", Press(VK_ESCAPE, 27), "\x1b"},
+        KeyCase{"Backspace", Press(VK_BACK, 8), "\b"}, KeyCase{"Tab", Press(VK_TAB, L'\t'), "\t"},
+        // Right Alt with Ctrl is AltGr, which makes characters.
+        KeyCase{"AltGr+Q as @", Press('Q', L'@', kRightAlt | kLeftCtrl), "@"}));
 
 INSTANTIATE_TEST_SUITE_P(
     AbortKeys, KeyFromEventTest,
-    ::testing::Values(KeyCase{"F10", Press(VK_F10, 0), ScanKey(kScanF10)},
-                      KeyCase{"Shift+F10", Press(VK_F10, 0, kShift), ScanKey(kScanShiftF10)},
-                      KeyCase{"Ctrl+F10", Press(VK_F10, 0, kLeftCtrl), ScanKey(kScanCtrlF10)},
-                      KeyCase{"right Ctrl+F10", Press(VK_F10, 0, kRightCtrl), ScanKey(kScanCtrlF10)},
-                      KeyCase{"Alt+F10", Press(VK_F10, 0, kLeftAlt), ScanKey(kScanAltF10)},
-                      KeyCase{"right Alt+F10", Press(VK_F10, 0, kRightAlt), ScanKey(kScanAltF10)},
-                      // Ctrl wins over Alt, Alt over Shift, as in the terminal.
-                      KeyCase{"Ctrl+Alt+F10", Press(VK_F10, 0, kLeftCtrl | kLeftAlt), ScanKey(kScanCtrlF10)},
-                      KeyCase{"Shift+Alt+F10", Press(VK_F10, 0, kShift | kLeftAlt), ScanKey(kScanAltF10)}));
+    ::testing::Values(
+        KeyCase{"F10", Press(VK_F10, 0), ScanKey(kScanF10)},
+        KeyCase{"Shift+F10", Press(VK_F10, 0, kShift), ScanKey(kScanShiftF10)},
+        KeyCase{"Ctrl+F10", Press(VK_F10, 0, kLeftCtrl), ScanKey(kScanCtrlF10)},
+        KeyCase{"right Ctrl+F10", Press(VK_F10, 0, kRightCtrl), ScanKey(kScanCtrlF10)},
+        KeyCase{"Alt+F10", Press(VK_F10, 0, kLeftAlt), ScanKey(kScanAltF10)},
+        KeyCase{"right Alt+F10", Press(VK_F10, 0, kRightAlt), ScanKey(kScanAltF10)},
+        // Ctrl wins over Alt, Alt over Shift, as in the terminal.
+        KeyCase{"Ctrl+Alt+F10", Press(VK_F10, 0, kLeftCtrl | kLeftAlt), ScanKey(kScanCtrlF10)},
+        KeyCase{"Shift+Alt+F10", Press(VK_F10, 0, kShift | kLeftAlt), ScanKey(kScanAltF10)}));
 
 INSTANTIATE_TEST_SUITE_P(
     FunctionKeys, KeyFromEventTest,
-    ::testing::Values(KeyCase{"F1", Press(VK_F1, 0), ScanKey(59)}, KeyCase{"F9", Press(VK_F9, 0), ScanKey(67)},
+    ::testing::Values(KeyCase{"F1", Press(VK_F1, 0), ScanKey(59)},
+                      KeyCase{"F9", Press(VK_F9, 0), ScanKey(67)},
                       KeyCase{"Shift+F1", Press(VK_F1, 0, kShift), ScanKey(84)},
                       KeyCase{"Ctrl+F5", Press(VK_F5, 0, kLeftCtrl), ScanKey(98)},
                       KeyCase{"Alt+F9", Press(VK_F9, 0, kLeftAlt), ScanKey(112)},
-                      KeyCase{"F11", Press(VK_F11, 0), ScanKey(133)}, KeyCase{"F12", Press(VK_F12, 0), ScanKey(134)},
+                      KeyCase{"F11", Press(VK_F11, 0), ScanKey(133)},
+                      KeyCase{"F12", Press(VK_F12, 0), ScanKey(134)},
                       KeyCase{"Shift+F11", Press(VK_F11, 0, kShift), ScanKey(135)},
                       KeyCase{"Shift+F12", Press(VK_F12, 0, kShift), ScanKey(136)},
                       KeyCase{"Ctrl+F11", Press(VK_F11, 0, kLeftCtrl), ScanKey(137)},
@@ -100,10 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
     NavigationKeys, KeyFromEventTest,
     ::testing::Values(KeyCase{"Up", Press(VK_UP, 0, ENHANCED_KEY), ScanKey(72)},
                       KeyCase{"keypad Up", Press(VK_UP, 0), ScanKey(72)},
-                      KeyCase{"Home", Press(VK_HOME, 0), ScanKey(71)}, KeyCase{"PgUp", Press(VK_PRIOR, 0), ScanKey(73)},
-                      KeyCase{"Left", Press(VK_LEFT, 0), ScanKey(75)}, KeyCase{"Right", Press(VK_RIGHT, 0), ScanKey(77)},
-                      KeyCase{"End", Press(VK_END, 0), ScanKey(79)}, KeyCase{"Down", Press(VK_DOWN, 0), ScanKey(80)},
-                      KeyCase{"PgDn", Press(VK_NEXT, 0), ScanKey(81)}, KeyCase{"Ins", Press(VK_INSERT, 0), ScanKey(82)},
+                      KeyCase{"Home", Press(VK_HOME, 0), ScanKey(71)},
+                      KeyCase{"PgUp", Press(VK_PRIOR, 0), ScanKey(73)},
+                      KeyCase{"Left", Press(VK_LEFT, 0), ScanKey(75)},
+                      KeyCase{"Right", Press(VK_RIGHT, 0), ScanKey(77)},
+                      KeyCase{"End", Press(VK_END, 0), ScanKey(79)},
+                      KeyCase{"Down", Press(VK_DOWN, 0), ScanKey(80)},
+                      KeyCase{"PgDn", Press(VK_NEXT, 0), ScanKey(81)},
+                      KeyCase{"Ins", Press(VK_INSERT, 0), ScanKey(82)},
                       KeyCase{"Del", Press(VK_DELETE, 0), ScanKey(83)},
                       KeyCase{"Shift+Up as Up", Press(VK_UP, 0, kShift), ScanKey(72)},
                       KeyCase{"Ctrl+Left", Press(VK_LEFT, 0, kLeftCtrl), ScanKey(115)},
@@ -142,7 +151,8 @@ TEST(KeyFromEvent, FunctionKeysWithF10sCodesAreExactlyTheAbortKeys) {
     for (DWORD state : states) {
       const std::optional<Key> key = KeyFromEvent(Press(virtual_key, 0, state));
       ASSERT_TRUE(key.has_value());
-      EXPECT_EQ(IsAbortKey(*key), virtual_key == VK_F10) << "F" << virtual_key - VK_F1 + 1 << " state " << state;
+      EXPECT_EQ(IsAbortKey(*key), virtual_key == VK_F10)
+          << "F" << virtual_key - VK_F1 + 1 << " state " << state;
     }
   }
 }

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "console/console_core.h"
-#include "testing/memory_console.h"
-#include "testing/pty_terminal.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/screens/screens.h"
+#include "testing/memory_console.h"
+#include "testing/pty_terminal.h"
 
 namespace adq {
 namespace {
@@ -36,8 +36,7 @@ constexpr PtyTerminal::Milliseconds kStaysOpenFor{1500};
 
 // What wine is given besides its arguments.
 const std::vector<std::string> kWineEnvironment = {
-    "WINEPREFIX=" ADQ_WINEPREFIX,
-    "WINEDEBUG=-all",
+    "WINEPREFIX=" ADQ_WINEPREFIX, "WINEDEBUG=-all",
     "WINEDLLOVERRIDES=mscoree,mshtml=",  // no offers to install Mono or Gecko
     "DISPLAY=",                          // never a window
 };
@@ -84,12 +83,14 @@ std::string Differences(const MemoryConsole& expected, const PtyTerminal& termin
       const MemoryConsole::Cell& want = expected.At(row, column);
       const e2e::ScreenCell got = terminal.Cell(row, column);
       const int foreground = got.foreground == e2e::kDefaultColor ? kLightGrey : got.foreground;
-      const bool same = got.cp437 == want.character && (want.character == ' ' || foreground == want.foreground);
+      const bool same =
+          got.cp437 == want.character && (want.character == ' ' || foreground == want.foreground);
       if (same) continue;
       if (differing++ < 10) {
-        out += "row " + std::to_string(row) + ", column " + std::to_string(column) + ": expected code " +
-               std::to_string(want.character) + " in " + std::to_string(want.foreground) + ", shown code " +
-               std::to_string(got.cp437) + " in " + std::to_string(got.foreground) + "\n";
+        out += "row " + std::to_string(row) + ", column " + std::to_string(column) +
+               ": expected code " + std::to_string(want.character) + " in " +
+               std::to_string(want.foreground) + ", shown code " + std::to_string(got.cp437) +
+               " in " + std::to_string(got.foreground) + "\n";
       }
     }
   }
@@ -108,7 +109,8 @@ std::string WindowsPath(std::string path) {
 // steps given (tests/windows/console_window.cpp); from cmd itself; or alone,
 // as Wine starts a program in a terminal (its console is then adq's alone,
 // as a double-click's window is on Windows).
-std::vector<std::string> InConsoleWindow(const std::string& size, const std::vector<std::string>& steps = {}) {
+std::vector<std::string> InConsoleWindow(const std::string& size,
+                                         const std::vector<std::string>& steps = {}) {
   std::vector<std::string> arguments = {ADQ_CONSOLE_WINDOW_EXE, size};
   arguments.insert(arguments.end(), steps.begin(), steps.end());
   arguments.push_back(WindowsPath(ADQ_EXE));
@@ -140,12 +142,14 @@ class WineAdq : public ::testing::Test {
   // Waits until the terminal shows the page the keys typed so far lead to.
   ::testing::AssertionResult ShowsExpectedPage() {
     expected_ = Expected(keys_);
-    if (terminal_->WaitFor([&] { return Differences(expected_->console, *terminal_).empty(); }, kWait)) {
+    if (terminal_->WaitFor([&] { return Differences(expected_->console, *terminal_).empty(); },
+                           kWait)) {
       return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "waited " << kWait.count() << " ms for the page " << keys_.size()
-                                         << " keys lead to; it differs:\n"
-                                         << Differences(expected_->console, *terminal_) << terminal_->Dump();
+    return ::testing::AssertionFailure()
+           << "waited " << kWait.count() << " ms for the page " << keys_.size()
+           << " keys lead to; it differs:\n"
+           << Differences(expected_->console, *terminal_) << terminal_->Dump();
   }
   // Wine's console takes the terminal out of cooked mode only once adq
   // first waits for a key, a moment after the page is drawn; keys typed
@@ -159,8 +163,9 @@ class WineAdq : public ::testing::Test {
     const auto deadline = PtyTerminal::Clock::now() + kWait;
     while ((terminal_->Termios().c_lflag & (ECHO | ICANON)) != 0) {
       if (PtyTerminal::Clock::now() > deadline) {
-        return ::testing::AssertionFailure() << "waited " << kWait.count()
-                                             << " ms for Wine's console to take the terminal out of cooked mode";
+        return ::testing::AssertionFailure()
+               << "waited " << kWait.count()
+               << " ms for Wine's console to take the terminal out of cooked mode";
       }
       terminal_->Pump(std::chrono::milliseconds(20));
     }
@@ -173,25 +178,28 @@ class WineAdq : public ::testing::Test {
   // ending's last output, the cursor shown again.
   ::testing::AssertionResult EndsWithStatus(int status) {
     if (!terminal_->WaitFor([&] { return terminal_->Exit().has_value(); }, kWait)) {
-      return ::testing::AssertionFailure() << "waited " << kWait.count() << " ms for adq.exe to end\n"
-                                           << terminal_->Dump();
+      return ::testing::AssertionFailure()
+             << "waited " << kWait.count() << " ms for adq.exe to end\n"
+             << terminal_->Dump();
     }
     if (!terminal_->WaitFor([&] { return terminal_->CursorState().visible; }, kWait)) {
-      return ::testing::AssertionFailure() << "adq.exe ended (" << *terminal_->Exit() << "); waited " << kWait.count()
-                                           << " ms for the cursor to be shown again\n"
-                                           << terminal_->Dump();
+      return ::testing::AssertionFailure()
+             << "adq.exe ended (" << *terminal_->Exit() << "); waited " << kWait.count()
+             << " ms for the cursor to be shown again\n"
+             << terminal_->Dump();
     }
     if (terminal_->Exit() != ChildExit::Status(status)) {
-      return ::testing::AssertionFailure() << "adq.exe ended with " << *terminal_->Exit() << ", not status "
-                                           << status << "\n"
-                                           << terminal_->Dump();
+      return ::testing::AssertionFailure()
+             << "adq.exe ended with " << *terminal_->Exit() << ", not status " << status << "\n"
+             << terminal_->Dump();
     }
     return ::testing::AssertionSuccess();
   }
 
   ::testing::AssertionResult Type(const Typed& typed) {
     keys_.push_back(typed.key);
-    if (!terminal_->Send(typed.bytes)) return ::testing::AssertionFailure() << "cannot type " << typed.bytes;
+    if (!terminal_->Send(typed.bytes))
+      return ::testing::AssertionFailure() << "cannot type " << typed.bytes;
     return ::testing::AssertionSuccess();
   }
   ::testing::AssertionResult Answer(const Typed& typed) {
@@ -214,13 +222,15 @@ TEST_F(WineAdq, AnswersScreensAndEndsOnF10WithThePageStanding) {
   // Ctrl+C is a key like any other: the next Enter still moves on.
   ASSERT_TRUE(Type(kCtrlC));
   ASSERT_TRUE(Answer(kEnter));
-  EXPECT_NE(terminal_->RowText(24).find("Press [Enter] to continue"), std::string::npos) << terminal_->Dump();
+  EXPECT_NE(terminal_->RowText(24).find("Press [Enter] to continue"), std::string::npos)
+      << terminal_->Dump();
 
   // Keys without an answer move nothing: the next Enter goes one screen on.
   ASSERT_TRUE(Type(kUp));
   ASSERT_TRUE(Type(kF1));
   ASSERT_TRUE(Answer(kEnter));
-  EXPECT_EQ(terminal_->TextAt(1, 5, static_cast<int>(TitleStrip().size())), std::string(TitleStrip()));
+  EXPECT_EQ(terminal_->TextAt(1, 5, static_cast<int>(TitleStrip().size())),
+            std::string(TitleStrip()));
 
   ASSERT_TRUE(Answer(kYes));
   ASSERT_TRUE(Answer(kNo));
@@ -236,7 +246,8 @@ TEST_F(WineAdq, TwentyAnswersEndOnTheResultScreen) {
   ASSERT_TRUE(ShowsFirstPage());
   ASSERT_TRUE(Answer(kEnter));
   ASSERT_TRUE(Answer(kEnter));
-  for (int number = 1; number < kCriterionCount; ++number) ASSERT_TRUE(Answer(number % 3 == 0 ? kNo : kYes));
+  for (int number = 1; number < kCriterionCount; ++number)
+    ASSERT_TRUE(Answer(number % 3 == 0 ? kNo : kYes));
   ASSERT_TRUE(Type(kYes));
   EXPECT_TRUE(EndsWithStatus(0));
   ASSERT_TRUE(ShowsExpectedPage());
@@ -261,17 +272,19 @@ TEST_P(WineAdqAbort, EndsWithStatusZeroOnTheCreditsScreen) {
   EXPECT_EQ(expected_->status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(F10, WineAdqAbort,
-                         ::testing::Values(AbortForm{"F10", kF10},
-                                           AbortForm{"ShiftF10", {"\x1b[21;2~", ScanKey(kScanShiftF10)}},
-                                           AbortForm{"CtrlF10", {"\x1b[21;5~", ScanKey(kScanCtrlF10)}},
-                                           AbortForm{"AltF10", {"\x1b[21;3~", ScanKey(kScanAltF10)}}),
-                         [](const ::testing::TestParamInfo<AbortForm>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    F10, WineAdqAbort,
+    ::testing::Values(AbortForm{"F10", kF10},
+                      AbortForm{"ShiftF10", {"\x1b[21;2~", ScanKey(kScanShiftF10)}},
+                      AbortForm{"CtrlF10", {"\x1b[21;5~", ScanKey(kScanCtrlF10)}},
+                      AbortForm{"AltF10", {"\x1b[21;3~", ScanKey(kScanAltF10)}}),
+    [](const ::testing::TestParamInfo<AbortForm>& info) { return std::string(info.param.name); });
 
 // Alone on its console (on Windows a window of its own, which closes with
 // the process): after the result and after F10 the last screen stays, the
 // console's title says that a key closes it, and a key does.
-constexpr std::string_view kClosingTitle = "\x1b]0;adq - press any key to close\x07";  // OSC 0, as Wine sets a title
+constexpr std::string_view kClosingTitle =
+    "\x1b]0;adq - press any key to close\x07";  // OSC 0, as Wine sets a title
 
 struct Ending {
   const char* name;
@@ -303,18 +316,22 @@ class WineAdqAlone : public WineAdqEnding {
   std::vector<std::string> WineArguments() const override { return Alone(); }
 
   ::testing::AssertionResult ShowsTheClosingTitle() {
-    const auto titled = [&] { return terminal_->ByteLog().find(kClosingTitle) != std::string::npos; };
+    const auto titled = [&] {
+      return terminal_->ByteLog().find(kClosingTitle) != std::string::npos;
+    };
     if (terminal_->WaitFor(titled, kWait)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "waited " << kWait.count() << " ms for the closing title; adq.exe "
-                                         << (terminal_->Running() ? "runs" : "has ended") << "\n"
-                                         << terminal_->Dump();
+    return ::testing::AssertionFailure()
+           << "waited " << kWait.count() << " ms for the closing title; adq.exe "
+           << (terminal_->Running() ? "runs" : "has ended") << "\n"
+           << terminal_->Dump();
   }
   // Under the closing title: watched for a while, adq.exe neither ends nor
   // gives the title back.
   ::testing::AssertionResult StaysOpen() {
     const auto closed = [&] {
       const std::string& log = terminal_->ByteLog();
-      return !terminal_->Running() || log.compare(log.rfind("\x1b]0;"), kClosingTitle.size(), kClosingTitle) != 0;
+      return !terminal_->Running() ||
+             log.compare(log.rfind("\x1b]0;"), kClosingTitle.size(), kClosingTitle) != 0;
     };
     if (!terminal_->WaitFor(closed, kStaysOpenFor)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the window closed with no key pressed; adq.exe "
@@ -333,12 +350,13 @@ class WineAdqAlone : public WineAdqEnding {
     arguments.insert(arguments.end(), events.begin(), events.end());
     PtyTerminal keys(WINE_PROGRAM, arguments, options);
     if (!keys.WaitFor([&] { return keys.Exit().has_value(); }, kWait)) {
-      return ::testing::AssertionFailure() << "waited " << kWait.count() << " ms for console_keys.exe to end";
+      return ::testing::AssertionFailure()
+             << "waited " << kWait.count() << " ms for console_keys.exe to end";
     }
     if (keys.Exit() == ChildExit::Status(0)) return ::testing::AssertionSuccess();
     keys.WaitFor([&] { return keys.CapturedError().find('\n') != std::string::npos; }, kWait);
-    return ::testing::AssertionFailure() << "console_keys.exe ended with " << *keys.Exit() << ": "
-                                         << keys.CapturedError();
+    return ::testing::AssertionFailure()
+           << "console_keys.exe ended with " << *keys.Exit() << ": " << keys.CapturedError();
   }
 };
 
@@ -426,7 +444,8 @@ class WineAdqSmallWindow : public WineAdq {
     for (int row = 1; row <= 20; ++row) {
       const std::string want = row <= 3 ? kNotice60x20[row - 1] : "";
       const std::string got = terminal_->TextAt(row, 1, 60);
-      if (got != want + std::string(60 - want.size(), ' ')) out += "row " + std::to_string(row) + ": " + got + "\n";
+      if (got != want + std::string(60 - want.size(), ' '))
+        out += "row " + std::to_string(row) + ": " + got + "\n";
     }
     return out;
   }
@@ -471,7 +490,8 @@ TEST_P(WineAdqResizedWindow, ShowsThePageWholeOnceItFitsWithTheKeysTypedMeanwhil
   // was before them.
   const auto stepped = [&] { return terminal_->ByteLog().find(kStepsDone) != std::string::npos; };
   ASSERT_TRUE(terminal_->WaitFor(stepped, kWait))
-      << "waited " << kWait.count() << " ms for console_window.exe's steps\n" << terminal_->Dump();
+      << "waited " << kWait.count() << " ms for console_window.exe's steps\n"
+      << terminal_->Dump();
   // Brought back by no key: the credits, no key typed counting.
   ASSERT_TRUE(ShowsFirstPage());
   ASSERT_TRUE(Answer(kEnter));
@@ -482,19 +502,24 @@ TEST_P(WineAdqResizedWindow, ShowsThePageWholeOnceItFitsWithTheKeysTypedMeanwhil
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, WineAdqResizedWindow,
-    ::testing::Values(
-        Resizing{"StartedSmall", "60x20", {"--wait-for", "adq needs", "--type", "y\\r", "--drain", "--size", "80x25"}},
-        Resizing{"MadeSmallerAndLargerAgain",
-                 "80x25",
-                 {"--wait-for", "Merriwold", "--size", "60x20", "--wait-for", "adq needs", "--type", "y\\r",
-                  "--drain", "--size", "80x25"}},
-        // Typed and resized at once: the keys still count at the small size.
-        Resizing{"KeysJustBeforeTheWindowGrows", "60x20", {"--wait-for", "adq needs", "--type", "Y\\r", "--size", "80x25"}},
-        // Inside a larger buffer the window grows with no event of its size:
-        // adq looks at the window while the notice stands.
-        Resizing{"GrownInsideALargerBuffer",
-                 "60x20",
-                 {"--buffer", "80x25", "--wait-for", "adq needs", "--type", "y\\r", "--drain", "--window", "80x25"}}),
+    ::testing::Values(Resizing{"StartedSmall",
+                               "60x20",
+                               {"--wait-for", "adq needs", "--type", "y\\r", "--drain", "--size",
+                                "80x25"}},
+                      Resizing{"MadeSmallerAndLargerAgain",
+                               "80x25",
+                               {"--wait-for", "Merriwold", "--size", "60x20", "--wait-for",
+                                "adq needs", "--type", "y\\r", "--drain", "--size", "80x25"}},
+                      // Typed and resized at once: the keys still count at the small size.
+                      Resizing{"KeysJustBeforeTheWindowGrows",
+                               "60x20",
+                               {"--wait-for", "adq needs", "--type", "Y\\r", "--size", "80x25"}},
+                      // Inside a larger buffer the window grows with no event of its size:
+                      // adq looks at the window while the notice stands.
+                      Resizing{"GrownInsideALargerBuffer",
+                               "60x20",
+                               {"--buffer", "80x25", "--wait-for", "adq needs", "--type", "y\\r",
+                                "--drain", "--window", "80x25"}}),
     [](const ::testing::TestParamInfo<Resizing>& info) { return std::string(info.param.name); });
 
 TEST(WineAdqWithoutConsole, SaysSoAndExitsWithStatusOne) {
@@ -504,8 +529,10 @@ TEST(WineAdqWithoutConsole, SaysSoAndExitsWithStatusOne) {
   options.standard_output = e2e::Stream::kPipe;
   options.standard_error = e2e::Stream::kPipe;
   PtyTerminal terminal(WINE_PROGRAM, {ADQ_EXE}, options);
-  EXPECT_EQ(terminal.WaitForExit(kWait), ChildExit::Status(1)) << "waited " << kWait.count() << " ms for the end";
-  EXPECT_NE(terminal.CapturedError().find("console"), std::string::npos) << terminal.CapturedError();
+  EXPECT_EQ(terminal.WaitForExit(kWait), ChildExit::Status(1))
+      << "waited " << kWait.count() << " ms for the end";
+  EXPECT_NE(terminal.CapturedError().find("console"), std::string::npos)
+      << terminal.CapturedError();
   EXPECT_EQ(terminal.CapturedOutput(), "");
 }
 
@@ -525,16 +552,18 @@ TEST(WineConsoleColors, TheTableIsReadBackInAConsole) {
   // GoogleTest's last line, passed or failed.
   const auto reported = [&] {
     const std::string& out = terminal.CapturedOutput();
-    return terminal.Exit().has_value() &&
-           (out.find("[  PASSED  ] 1 test.") != std::string::npos || out.find("FAILED TEST") != std::string::npos);
+    return terminal.Exit().has_value() && (out.find("[  PASSED  ] 1 test.") != std::string::npos ||
+                                           out.find("FAILED TEST") != std::string::npos);
   };
   ASSERT_TRUE(terminal.WaitFor(reported, kWait))
       << "waited " << kWait.count() << " ms for the end and the report; "
       << (terminal.Exit() ? "ended" : "running") << ", it wrote:\n"
       << terminal.CapturedOutput() << terminal.CapturedError();
   EXPECT_EQ(terminal.Exit(), ChildExit::Status(0)) << terminal.CapturedOutput();
-  EXPECT_NE(terminal.CapturedOutput().find("[  PASSED  ] 1 test."), std::string::npos) << terminal.CapturedOutput();
-  EXPECT_EQ(terminal.CapturedOutput().find("SKIPPED"), std::string::npos) << terminal.CapturedOutput();
+  EXPECT_NE(terminal.CapturedOutput().find("[  PASSED  ] 1 test."), std::string::npos)
+      << terminal.CapturedOutput();
+  EXPECT_EQ(terminal.CapturedOutput().find("SKIPPED"), std::string::npos)
+      << terminal.CapturedOutput();
 }
 
 }  // namespace

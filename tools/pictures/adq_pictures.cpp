@@ -1,13 +1,13 @@
 // Renders the real adq's screens, as a terminal emulator shows them, to SVG
 // pictures: adq_pictures OUTPUT_DIRECTORY
 #include <cstdio>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "testing/pty_terminal.h"
 #include "svg_page.h"
+#include "testing/pty_terminal.h"
 
 namespace {
 
@@ -62,18 +62,21 @@ bool Run(const std::string& adq, const std::string& directory, int yes, bool ope
   if (!Settle(terminal, [&] { return RowHas(terminal, 25, "[Enter] to continue"); })) return false;
   if (opening_and_criterion && !Save(terminal, directory + "/credits.svg")) return false;
   terminal.Send("\r");
-  if (!Settle(terminal, [&] { return RowHas(terminal, 24, "Press [Enter] to continue"); })) return false;
+  if (!Settle(terminal, [&] { return RowHas(terminal, 24, "Press [Enter] to continue"); }))
+    return false;
   if (opening_and_criterion && !Save(terminal, directory + "/introduction.svg")) return false;
   terminal.Send("\r");
   for (int number = 1; number <= 20; ++number) {
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%5d.", number);
     if (!Settle(terminal, [&] { return RowHas(terminal, 7, prefix); })) return false;
-    if (opening_and_criterion && number == 8 && !Save(terminal, directory + "/criterion.svg")) return false;
+    if (opening_and_criterion && number == 8 && !Save(terminal, directory + "/criterion.svg"))
+      return false;
     if (opening_and_criterion && number == 8) {
       // The notice a terminal too small for the page gets instead.
       terminal.Resize(20, 60);
-      if (!Settle(terminal, [&] { return terminal.ScreenText().find("80") != std::string::npos; })) return false;
+      if (!Settle(terminal, [&] { return terminal.ScreenText().find("80") != std::string::npos; }))
+        return false;
       if (!Save(terminal, directory + "/small-terminal.svg")) return false;
       terminal.Resize(25, 80);
       if (!Settle(terminal, [&] { return RowHas(terminal, 7, prefix); })) return false;

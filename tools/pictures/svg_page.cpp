@@ -20,11 +20,20 @@ std::string Rgb(unsigned rgb) {
 
 void AppendEscaped(std::string& out, char32_t c) {
   switch (c) {
-    case '&': out += "&amp;"; return;
-    case '<': out += "&lt;"; return;
-    case '>': out += "&gt;"; return;
-    case '"': out += "&quot;"; return;
-    default: AppendUtf8(out, c);
+    case '&':
+      out += "&amp;";
+      return;
+    case '<':
+      out += "&lt;";
+      return;
+    case '>':
+      out += "&gt;";
+      return;
+    case '"':
+      out += "&quot;";
+      return;
+    default:
+      AppendUtf8(out, c);
   }
 }
 
@@ -37,12 +46,9 @@ struct BoxStroke {
 };
 constexpr double kGap = 0.45;  // half the distance between the strokes, in cell units
 constexpr BoxStroke kBoxStrokes[] = {
-    {0x2550, "M0,T L2,T M0,B L2,B"},
-    {0x2551, "ML,0 LL,2 MR,0 LR,2"},
-    {0x2554, "M2,T LL,T LL,2 M2,B LR,B LR,2"},
-    {0x2557, "M0,T LR,T LR,2 M0,B LL,B LL,2"},
-    {0x255A, "ML,0 LL,B L2,B MR,0 LR,T L2,T"},
-    {0x255D, "MR,0 LR,B L0,B ML,0 LL,T L0,T"},
+    {0x2550, "M0,T L2,T M0,B L2,B"},           {0x2551, "ML,0 LL,2 MR,0 LR,2"},
+    {0x2554, "M2,T LL,T LL,2 M2,B LR,B LR,2"}, {0x2557, "M0,T LR,T LR,2 M0,B LL,B LL,2"},
+    {0x255A, "ML,0 LL,B L2,B MR,0 LR,T L2,T"}, {0x255D, "MR,0 LR,B L0,B ML,0 LL,T L0,T"},
 };
 
 // The path for one box character at cell (column, row), in pixels.
@@ -53,9 +59,14 @@ std::string BoxPath(const char* pattern, int column, int row) {
     const double origin = horizontal ? x0 : y0;
     const double gap = kGap * (kCellWidth / 2.0);
     switch (symbol) {
-      case 'L': case 'T': return origin + half - gap;
-      case 'R': case 'B': return origin + half + gap;
-      default: return origin + (symbol - '0') * half;
+      case 'L':
+      case 'T':
+        return origin + half - gap;
+      case 'R':
+      case 'B':
+        return origin + half + gap;
+      default:
+        return origin + (symbol - '0') * half;
     }
   };
   std::string out;
@@ -66,7 +77,8 @@ std::string BoxPath(const char* pattern, int column, int row) {
     ++p;  // the comma
     const char y = *p;
     char point[48];
-    std::snprintf(point, sizeof point, "%c%.1f,%.1f ", command, coordinate(x, true), coordinate(y, false));
+    std::snprintf(point, sizeof point, "%c%.1f,%.1f ", command, coordinate(x, true),
+                  coordinate(y, false));
     out += point;
   }
   return out;
@@ -102,14 +114,16 @@ std::string RenderSvg(const PictureRows& rows) {
     for (int c = 0; c < width;) {
       int end = c;
       while (end < width && row[end].background == row[c].background) ++end;
-      out += "<rect x=\"" + std::to_string(c * kCellWidth) + "\" y=\"" + std::to_string(r * kCellHeight) +
-             "\" width=\"" + std::to_string((end - c) * kCellWidth) + "\" height=\"" +
-             std::to_string(kCellHeight) + "\" fill=\"" + Rgb(row[c].background) + "\"/>\n";
+      out += "<rect x=\"" + std::to_string(c * kCellWidth) + "\" y=\"" +
+             std::to_string(r * kCellHeight) + "\" width=\"" +
+             std::to_string((end - c) * kCellWidth) + "\" height=\"" + std::to_string(kCellHeight) +
+             "\" fill=\"" + Rgb(row[c].background) + "\"/>\n";
       c = end;
     }
   }
-  out += "<g font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"15\" "
-         "xml:space=\"preserve\">\n";
+  out +=
+      "<g font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"15\" "
+      "xml:space=\"preserve\">\n";
   for (int r = 0; r < height; ++r) {
     const auto& row = rows[r];
     for (int c = 0; c < width;) {
@@ -118,8 +132,8 @@ std::string RenderSvg(const PictureRows& rows) {
         continue;
       }
       if (const BoxStroke* stroke = FindBoxStroke(row[c].character)) {
-        out += "<path d=\"" + BoxPath(stroke->path, c, r) + "\" fill=\"none\" stroke=\"" + Rgb(row[c].foreground) +
-               "\" stroke-width=\"1.3\"/>\n";
+        out += "<path d=\"" + BoxPath(stroke->path, c, r) + "\" fill=\"none\" stroke=\"" +
+               Rgb(row[c].foreground) + "\" stroke-width=\"1.3\"/>\n";
         ++c;
         continue;
       }
@@ -133,8 +147,9 @@ std::string RenderSvg(const PictureRows& rows) {
       // textLength keeps every glyph on its cell whatever the font.
       out += "<text x=\"" + std::to_string(c * kCellWidth) + "\" y=\"" +
              std::to_string(r * kCellHeight + kBaseline) + "\" textLength=\"" +
-             std::to_string((end - c) * kCellWidth) + "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"" +
-             Rgb(row[c].foreground) + "\">" + text + "</text>\n";
+             std::to_string((end - c) * kCellWidth) +
+             "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"" + Rgb(row[c].foreground) + "\">" +
+             text + "</text>\n";
       c = end;
     }
   }

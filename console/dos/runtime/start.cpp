@@ -65,6 +65,7 @@ _start:
 
 extern "C" [[noreturn]] void adq_dos_start() {
   std::memset(__bss_start, 0, static_cast<std::size_t>(__bss_end - __bss_start));
-  for (auto* construct = __init_array_start; construct != __init_array_end; ++construct) (*construct)();
+  for (auto* construct = __init_array_start; construct != __init_array_end; ++construct)
+    (*construct)();
   adq::dos::Exit(static_cast<unsigned char>(main()));
 }
