@@ -51,8 +51,8 @@
 
 namespace {
 
-using adq::e2e::PtyTerminal;
-using adq::e2e::ScreenSnapshot;
+using adq::pty::PtyTerminal;
+using adq::pty::ScreenSnapshot;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -107,8 +107,8 @@ std::string LookDifferences(const ScreenSnapshot& a, const ScreenSnapshot& b) {
   return out.str();
 }
 
-adq::e2e::PtyOptions Named(const std::string& term) {
-  adq::e2e::PtyOptions options;
+adq::pty::PtyOptions Named(const std::string& term) {
+  adq::pty::PtyOptions options;
   options.term = term;
   return options;
 }

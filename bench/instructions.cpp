@@ -12,12 +12,12 @@ namespace adq::bench {
 std::vector<long> InstructionsPerKey(const std::string& adq, const std::vector<std::string>& keys,
                                      const std::vector<std::size_t>& bytes_after) {
   const std::string base = "/tmp/adq-bench-callgrind-" + std::to_string(getpid());
-  constexpr e2e::PtyTerminal::Milliseconds kSlow{
+  constexpr pty::PtyTerminal::Milliseconds kSlow{
       60000};  // valgrind runs it some fifty times slower
   pid_t pid = -1;
   {
     // A count is dumped each time WaitForAnswer returns, with a key taken.
-    e2e::PtyTerminal terminal(
+    pty::PtyTerminal terminal(
         "/usr/bin/valgrind", {"--tool=callgrind", "--dump-after=*WaitForAnswer*",
                               "--log-file=/dev/null", "--callgrind-out-file=" + base + ".%p", adq});
     pid = terminal.Pid();

@@ -72,9 +72,9 @@ std::string Utf8(char32_t c) {
   return out;
 }
 
-bool IsBlank(const e2e::ScreenCell& cell) { return cell.code_point == U' '; }
+bool IsBlank(const pty::ScreenCell& cell) { return cell.code_point == U' '; }
 
-bool Fits(const Pen& pen, const e2e::ScreenCell& cell) {
+bool Fits(const Pen& pen, const pty::ScreenCell& cell) {
   return pen.background == cell.background && (IsBlank(cell) || pen.foreground == cell.foreground);
 }
 
@@ -123,20 +123,20 @@ class Search {
 
 }  // namespace
 
-bool LooksAlike(const e2e::ScreenCell& a, const e2e::ScreenCell& b) {
+bool LooksAlike(const pty::ScreenCell& a, const pty::ScreenCell& b) {
   return a.code_point == b.code_point && a.background == b.background && a.reverse == b.reverse &&
          (IsBlank(a) || (a.foreground == b.foreground && a.bold == b.bold));
 }
 
-Bound LowerBound(const e2e::ScreenSnapshot& before, const TerminalState& state,
-                 const e2e::ScreenSnapshot& after, bool erases_in_color) {
+Bound LowerBound(const pty::ScreenSnapshot& before, const TerminalState& state,
+                 const pty::ScreenSnapshot& after, bool erases_in_color) {
   const auto changed = [&](int row, int column) {
     return !LooksAlike(after.At(row, column), before.At(row, column));
   };
   // The pens worth having: every colour a cell to be written needs, and the
   // one the terminal has.
   std::vector<int> foregrounds = {state.foreground}, backgrounds = {state.background};
-  for (const e2e::ScreenCell& cell : after.cells) {
+  for (const pty::ScreenCell& cell : after.cells) {
     if (!IsBlank(cell)) foregrounds.push_back(cell.foreground);
     backgrounds.push_back(cell.background);
   }
@@ -173,7 +173,7 @@ Bound LowerBound(const e2e::ScreenSnapshot& before, const TerminalState& state,
       }
     }
     for (int column = 1; column <= kColumns; ++column) {
-      const e2e::ScreenCell& cell = after.At(row, column);
+      const pty::ScreenCell& cell = after.At(row, column);
       for (std::size_t p = 0; p < pens.size(); ++p) {
         for (std::size_t q = 0; q < pens.size(); ++q) {
           // The terminal's default colours, or ones not known, are not set.
@@ -258,11 +258,11 @@ void Replay::Feed(const std::string& bytes) {
   vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 
-e2e::ScreenSnapshot Replay::Snapshot() const {
-  e2e::ScreenSnapshot snapshot{kRows, kColumns, {}};
+pty::ScreenSnapshot Replay::Snapshot() const {
+  pty::ScreenSnapshot snapshot{kRows, kColumns, {}};
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      snapshot.cells.push_back(e2e::ReadCell(vterm_obtain_screen(vterm_), row, column));
+      snapshot.cells.push_back(pty::ReadCell(vterm_obtain_screen(vterm_), row, column));
     }
   }
   return snapshot;

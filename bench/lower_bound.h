@@ -39,12 +39,12 @@ struct Bound {
   std::string sent;  // bytes of that length that show the screen
 };
 
-Bound LowerBound(const e2e::ScreenSnapshot& before, const TerminalState& state,
-                 const e2e::ScreenSnapshot& after, bool erases_in_color);
+Bound LowerBound(const pty::ScreenSnapshot& before, const TerminalState& state,
+                 const pty::ScreenSnapshot& after, bool erases_in_color);
 
 // Whether two cells look alike to a person: the same character on the same
 // background, and the same foreground where there is a character.
-bool LooksAlike(const e2e::ScreenCell& a, const e2e::ScreenCell& b);
+bool LooksAlike(const pty::ScreenCell& a, const pty::ScreenCell& b);
 
 // A terminal fed bytes, read back as snapshots and states.
 class Replay {
@@ -54,7 +54,7 @@ class Replay {
   Replay(const Replay&) = delete;
   Replay& operator=(const Replay&) = delete;
   void Feed(const std::string& bytes);
-  e2e::ScreenSnapshot Snapshot() const;
+  pty::ScreenSnapshot Snapshot() const;
   TerminalState State() const;
 
  private:

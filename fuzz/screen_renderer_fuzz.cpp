@@ -52,7 +52,7 @@ class Emulator {
     for (int row = 1; row <= adq::kScreenRows; ++row) {
       for (int column = 1; column <= adq::kScreenColumns; ++column) {
         const PageCell& want = page.At(row, column);
-        const adq::e2e::ScreenCell shown = adq::e2e::ReadCell(screen_, row, column);
+        const adq::pty::ScreenCell shown = adq::pty::ReadCell(screen_, row, column);
         const char32_t character = adq::Cp437ToUnicode(want.character);
         Check(shown.code_point == character, "character differs", row, column);
         Check(shown.background == want.background, "background differs", row, column);

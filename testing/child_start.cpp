@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace adq::e2e {
+namespace adq::pty {
 namespace {
 
 // The environment the child starts with: ours, with TERM as asked, without
@@ -158,4 +158,4 @@ StartedChild StartChild(const std::string& slave_name, const std::string& path,
   return child;
 }
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

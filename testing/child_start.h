@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace adq::e2e {
+namespace adq::pty {
 
 // Where each of the child's standard streams goes.
 enum class Stream {
@@ -46,4 +46,4 @@ struct StartedChild {
 StartedChild StartChild(const std::string& slave_name, const std::string& path,
                         const std::vector<std::string>& arguments, const PtyOptions& options);
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace adq::e2e {
+namespace adq::pty {
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -63,4 +63,4 @@ std::optional<bool> DecModes::Get(int mode) const {
   return it->second;
 }
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace adq::e2e {
+namespace adq::pty {
 
 class DecModes {
  public:
@@ -26,4 +26,4 @@ class DecModes {
   std::map<int, bool> modes_;
 };
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

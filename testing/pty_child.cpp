@@ -18,7 +18,7 @@
 
 #include "testing/system_calls.h"
 
-namespace adq::e2e {
+namespace adq::pty {
 namespace {
 
 void SetNonBlocking(int fd) {
@@ -241,4 +241,4 @@ termios PtyChild::Termios() const {
   return settings;
 }
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

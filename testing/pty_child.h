@@ -16,7 +16,7 @@
 
 #include "testing/child_start.h"
 
-namespace adq::e2e {
+namespace adq::pty {
 
 // How a child ended: its exit status, or the signal that ended it.
 struct ChildExit {
@@ -115,4 +115,4 @@ class PtyChild {
   std::string captured_error_;
 };
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

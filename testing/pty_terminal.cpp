@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <sstream>
 
-namespace adq::e2e {
+namespace adq::pty {
 namespace {
 
 PtyTerminal::Milliseconds Remaining(PtyTerminal::Clock::time_point deadline) {
@@ -131,4 +131,4 @@ std::string PtyTerminal::Dump() const {
   return out.str();
 }
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

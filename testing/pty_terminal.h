@@ -18,7 +18,7 @@
 #include "testing/terminal_checks.h"
 #include "testing/vterm_screen.h"
 
-namespace adq::e2e {
+namespace adq::pty {
 
 class PtyTerminal {
  public:
@@ -107,4 +107,4 @@ class PtyTerminal {
   std::size_t reads_ = 0;
 };
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

@@ -8,7 +8,7 @@
 #include "console/terminal/ansi_colors.h"
 #include "testing/utf8_text.h"
 
-namespace adq::e2e {
+namespace adq::pty {
 namespace {
 
 std::string Utf8(char32_t code_point) {
@@ -137,4 +137,4 @@ ScreenCell ReadPen(VTermState* state) {
   return pen;
 }
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

@@ -10,7 +10,7 @@
 struct VTermScreen;
 struct VTermState;
 
-namespace adq::e2e {
+namespace adq::pty {
 
 // Colour numbers besides the PC's 0-15.
 inline constexpr int kDefaultColor = -1;  // the terminal's own default
@@ -70,4 +70,4 @@ struct ScreenSnapshot {
   bool operator==(const ScreenSnapshot&) const = default;
 };
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

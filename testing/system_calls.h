@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace adq::e2e {
+namespace adq::pty {
 
 [[noreturn]] inline void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -21,4 +21,4 @@ inline void CloseFd(int& fd) {
   fd = -1;
 }
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

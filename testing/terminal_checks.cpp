@@ -3,7 +3,7 @@
 #include <sstream>
 #include <utility>
 
-namespace adq::e2e {
+namespace adq::pty {
 
 std::string SnapshotDifferences(const ScreenSnapshot& a, const ScreenSnapshot& b, int most) {
   std::ostringstream out;
@@ -48,4 +48,4 @@ std::string TermiosDifferences(const termios& a, const termios& b) {
   return out.str();
 }
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

@@ -8,7 +8,7 @@
 
 #include "testing/screen_cell.h"
 
-namespace adq::e2e {
+namespace adq::pty {
 
 // The first few cells where `b` differs from `a`; empty when they are equal.
 std::string SnapshotDifferences(const ScreenSnapshot& a, const ScreenSnapshot& b, int most = 10);
@@ -17,4 +17,4 @@ std::string SnapshotDifferences(const ScreenSnapshot& a, const ScreenSnapshot& b
 // empty when they are the same.
 std::string TermiosDifferences(const termios& a, const termios& b);
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

@@ -7,7 +7,7 @@
 
 #include "testing/utf8_text.h"
 
-namespace adq::e2e {
+namespace adq::pty {
 namespace {
 
 char ColorDigit(int color) {
@@ -135,4 +135,4 @@ std::string VtermScreen::Dump() const {
   return out.str();
 }
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

@@ -12,7 +12,7 @@
 
 struct VTerm;
 
-namespace adq::e2e {
+namespace adq::pty {
 
 class VtermScreen {
  public:
@@ -63,4 +63,4 @@ class VtermScreen {
   DecModes dec_modes_;
 };
 
-}  // namespace adq::e2e
+}  // namespace adq::pty

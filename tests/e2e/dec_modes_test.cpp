@@ -9,6 +9,8 @@
 namespace adq::e2e {
 namespace {
 
+using namespace adq::pty;
+
 struct ModeCase {
   std::string output;
   int mode;

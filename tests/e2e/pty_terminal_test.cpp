@@ -15,6 +15,8 @@
 namespace adq::e2e {
 namespace {
 
+using namespace adq::pty;
+
 using Milliseconds = PtyTerminal::Milliseconds;
 
 // Runs the shell's printf with `bytes` and reads everything it writes.

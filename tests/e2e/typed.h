@@ -11,6 +11,9 @@
 
 namespace adq::e2e {
 
+// The end-to-end tests name the pseudo-terminal harness's types as their own.
+using namespace adq::pty;
+
 inline ::testing::AssertionResult Typed(
     PtyTerminal& terminal, std::string_view keys,
     PtyTerminal::Milliseconds timeout = PtyTerminal::kDefaultTimeout) {

@@ -8,8 +8,10 @@
 // of that name. An EVENT is +KEY (pressed) or -KEY (released), KEY one of
 // the names below or a single letter or digit. Ends with status 0 once the
 // events are in the console's input, 2 when something here fails.
-#include <tlhelp32.h>
+// windows.h first: tlhelp32.h uses its types.
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <cctype>
 #include <cstdio>

@@ -25,8 +25,8 @@
 namespace adq {
 namespace {
 
-using e2e::ChildExit;
-using e2e::PtyTerminal;
+using pty::ChildExit;
+using pty::PtyTerminal;
 
 // Every wait's bound. The prefix is set up by the fixture (wine_prefix.sh),
 // so a program starts in a second or two even on a loaded machine.
@@ -81,8 +81,8 @@ std::string Differences(const MemoryConsole& expected, const PtyTerminal& termin
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const MemoryConsole::Cell& want = expected.At(row, column);
-      const e2e::ScreenCell got = terminal.Cell(row, column);
-      const int foreground = got.foreground == e2e::kDefaultColor ? kLightGrey : got.foreground;
+      const pty::ScreenCell got = terminal.Cell(row, column);
+      const int foreground = got.foreground == pty::kDefaultColor ? kLightGrey : got.foreground;
       const bool same =
           got.cp437 == want.character && (want.character == ' ' || foreground == want.foreground);
       if (same) continue;
@@ -128,7 +128,7 @@ class WineAdq : public ::testing::Test {
   virtual std::vector<std::string> WineArguments() const { return InConsoleWindow("80x25"); }
 
   void SetUp() override {
-    e2e::PtyOptions options;
+    pty::PtyOptions options;
     options.environment = kWineEnvironment;
     terminal_ = std::make_unique<PtyTerminal>(WINE_PROGRAM, WineArguments(), options);
   }
@@ -214,7 +214,7 @@ class WineAdq : public ::testing::Test {
 
 TEST_F(WineAdq, AnswersScreensAndEndsOnF10WithThePageStanding) {
   ASSERT_TRUE(ShowsFirstPage());
-  const e2e::ScreenCell corner = terminal_->Cell(1, 1);
+  const pty::ScreenCell corner = terminal_->Cell(1, 1);
   EXPECT_EQ(corner.code_point, U'╔');
   EXPECT_EQ(corner.foreground, kBrightWhite);
   EXPECT_EQ(corner.background, kBlue);
@@ -239,7 +239,7 @@ TEST_F(WineAdq, AnswersScreensAndEndsOnF10WithThePageStanding) {
   ASSERT_TRUE(Type(kF10));
   EXPECT_TRUE(EndsWithStatus(0));
   EXPECT_EQ(Differences(expected_->console, *terminal_), "") << terminal_->Dump();
-  EXPECT_EQ(terminal_->CursorState(), (e2e::Cursor{24, 1, true}));
+  EXPECT_EQ(terminal_->CursorState(), (pty::Cursor{24, 1, true}));
 }
 
 TEST_F(WineAdq, TwentyAnswersEndOnTheResultScreen) {
@@ -252,7 +252,7 @@ TEST_F(WineAdq, TwentyAnswersEndOnTheResultScreen) {
   EXPECT_TRUE(EndsWithStatus(0));
   ASSERT_TRUE(ShowsExpectedPage());
   EXPECT_EQ(expected_->status, 0);
-  EXPECT_EQ(terminal_->CursorState(), (e2e::Cursor{24, 1, true}));
+  EXPECT_EQ(terminal_->CursorState(), (pty::Cursor{24, 1, true}));
 }
 
 // Every form of F10 Wine's console passes on, from the first screen on.
@@ -341,11 +341,11 @@ class WineAdqAlone : public WineAdqEnding {
   // Key events written straight into adq.exe's console, as console_keys.exe
   // names them (tests/windows/console_keys.cpp).
   static ::testing::AssertionResult PressInTheConsole(const std::vector<std::string>& events) {
-    e2e::PtyOptions options;
+    pty::PtyOptions options;
     options.environment = kWineEnvironment;
-    options.standard_input = e2e::Stream::kNull;
-    options.standard_output = e2e::Stream::kPipe;
-    options.standard_error = e2e::Stream::kPipe;
+    options.standard_input = pty::Stream::kNull;
+    options.standard_output = pty::Stream::kPipe;
+    options.standard_error = pty::Stream::kPipe;
     std::vector<std::string> arguments = {ADQ_CONSOLE_KEYS_EXE, "adq.exe"};
     arguments.insert(arguments.end(), events.begin(), events.end());
     PtyTerminal keys(WINE_PROGRAM, arguments, options);
@@ -367,7 +367,7 @@ TEST_P(WineAdqAlone, KeepsTheLastScreenUntilAKeyIsPressed) {
   EXPECT_TRUE(terminal_->Running());
   ASSERT_TRUE(ShowsExpectedPage());
   EXPECT_EQ(expected_->status, 0) << "the in-memory console did not end";
-  EXPECT_EQ(terminal_->CursorState(), (e2e::Cursor{24, 1, true}));
+  EXPECT_EQ(terminal_->CursorState(), (pty::Cursor{24, 1, true}));
 
   // A key's release alone, and Shift alone, are no key pressed.
   ASSERT_TRUE(PressInTheConsole({"-x", "+shift"}));
@@ -378,7 +378,7 @@ TEST_P(WineAdqAlone, KeepsTheLastScreenUntilAKeyIsPressed) {
   // Nothing was drawn on the page, and the title is the console's own
   // again: Wine's console starts untitled, so the title given back is empty.
   EXPECT_EQ(Differences(expected_->console, *terminal_), "") << terminal_->Dump();
-  EXPECT_EQ(terminal_->CursorState(), (e2e::Cursor{24, 1, true}));
+  EXPECT_EQ(terminal_->CursorState(), (pty::Cursor{24, 1, true}));
   const std::string& log = terminal_->ByteLog();
   EXPECT_EQ(log.substr(log.rfind("\x1b]0;"), 5), "\x1b]0;\x07");
 }
@@ -419,7 +419,7 @@ TEST_P(WineAdqFromCmd, EndsAtOnce) {
   ASSERT_TRUE(ReachTheEnd());
   EXPECT_TRUE(EndsWithStatus(0));
   EXPECT_TRUE(ShowsExpectedPage());
-  EXPECT_EQ(terminal_->CursorState(), (e2e::Cursor{24, 1, true}));
+  EXPECT_EQ(terminal_->CursorState(), (pty::Cursor{24, 1, true}));
   EXPECT_EQ(terminal_->ByteLog().find(kClosingTitle), std::string::npos);
 }
 
@@ -456,14 +456,14 @@ TEST_F(WineAdqSmallWindow, ShowsTheNoticeAndEndsOnF10) {
       << "waited " << kWait.count() << " ms for the notice; the rows that differ:\n"
       << NoticeDifferences() << terminal_->Dump();
   ASSERT_TRUE(TakesKeys());
-  EXPECT_EQ(terminal_->Cell(1, 1).foreground, e2e::kDefaultColor);
-  EXPECT_EQ(terminal_->Cell(1, 1).background, e2e::kDefaultColor);
+  EXPECT_EQ(terminal_->Cell(1, 1).foreground, pty::kDefaultColor);
+  EXPECT_EQ(terminal_->Cell(1, 1).background, pty::kDefaultColor);
   ASSERT_TRUE(Type(kYes));
   ASSERT_TRUE(Type(kEnter));
   ASSERT_TRUE(Type(kF10));
   EXPECT_TRUE(EndsWithStatus(0));
   EXPECT_EQ(NoticeDifferences(), "") << terminal_->Dump();
-  EXPECT_EQ(terminal_->CursorState(), (e2e::Cursor{4, 1, true}));
+  EXPECT_EQ(terminal_->CursorState(), (pty::Cursor{4, 1, true}));
 }
 
 // The window made large enough again: the page comes back whole, as the
@@ -523,11 +523,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Resizing>& info) { return std::string(info.param.name); });
 
 TEST(WineAdqWithoutConsole, SaysSoAndExitsWithStatusOne) {
-  e2e::PtyOptions options;
+  pty::PtyOptions options;
   options.environment = kWineEnvironment;
-  options.standard_input = e2e::Stream::kNull;
-  options.standard_output = e2e::Stream::kPipe;
-  options.standard_error = e2e::Stream::kPipe;
+  options.standard_input = pty::Stream::kNull;
+  options.standard_output = pty::Stream::kPipe;
+  options.standard_error = pty::Stream::kPipe;
   PtyTerminal terminal(WINE_PROGRAM, {ADQ_EXE}, options);
   EXPECT_EQ(terminal.WaitForExit(kWait), ChildExit::Status(1))
       << "waited " << kWait.count() << " ms for the end";
@@ -544,10 +544,10 @@ TEST(WineAdqWithoutConsole, SaysSoAndExitsWithStatusOne) {
 // has ended, rather than through Wine's drawing of the console, which may
 // still be under way when it ends.
 TEST(WineConsoleColors, TheTableIsReadBackInAConsole) {
-  e2e::PtyOptions options;
+  pty::PtyOptions options;
   options.environment = kWineEnvironment;
-  options.standard_output = e2e::Stream::kPipe;
-  options.standard_error = e2e::Stream::kPipe;
+  options.standard_output = pty::Stream::kPipe;
+  options.standard_error = pty::Stream::kPipe;
   PtyTerminal terminal(WINE_PROGRAM, {ADQ_PALETTE_TESTS_EXE, "--gtest_color=no"}, options);
   // GoogleTest's last line, passed or failed.
   const auto reported = [&] {

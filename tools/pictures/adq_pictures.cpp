@@ -11,9 +11,9 @@
 
 namespace {
 
-using adq::e2e::PtyTerminal;
 using adq::pictures::PictureCell;
 using adq::pictures::PictureRows;
+using adq::pty::PtyTerminal;
 
 constexpr unsigned kDefaultForeground = 0xD0D0D0;
 constexpr unsigned kDefaultBackground = 0x101010;
