@@ -42,19 +42,33 @@ inline char* PutNumber(char* out, int n) {
   PutDigits(n, [&out](char digit) { out = Put(out, digit); });
   return out;
 }
-// ESC [ n <final>, n left out when it is 1 (the default).
-inline char* PutRelative(char* out, int n, char final_byte) {
+
+// The numbers in the sequences below stay under 1000: rows, columns and
+// counts of cells.
+constexpr int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
+
+// CSI Ps <final>: a control sequence with one numeric parameter, left out
+// when it is 1, the default of every sequence sent this way (CUU, CUD, CUF
+// and CUB, the steps up, down, right and left; CHA, to a column; ECH, the
+// erase of Ps characters).
+inline char* PutCsi(char* out, int parameter, char final_byte) {
   out = Put(out, "\x1b[");
-  if (n != 1) out = PutNumber(out, n);
+  if (parameter != 1) out = PutNumber(out, parameter);
   return Put(out, final_byte);
 }
-// ESC [ r ; c H: the cursor to row r, column c; c left out when 1, ESC [ H
-// for the corner.
+constexpr int CsiLength(int parameter) { return parameter == 1 ? 3 : 3 + Digits(parameter); }
+
+// CUP, ESC [ r ; c H: the cursor to row r, column c; c left out when 1,
+// ESC [ H for the corner.
 inline char* PutCursorPosition(char* out, int row, int column) {
   out = Put(out, "\x1b[");
   if (row != 1 || column != 1) out = PutNumber(out, row);
   if (column != 1) out = PutNumber(Put(out, ';'), column);
   return Put(out, 'H');
+}
+constexpr int CursorPositionLength(int row, int column) {
+  if (row == 1 && column == 1) return 3;
+  return 3 + Digits(row) + (column == 1 ? 0 : 1 + Digits(column));
 }
 inline std::string CursorPosition(int row, int column = 1) {
   char bytes[2 + 10 + 1 + 10 + 1];

@@ -10,20 +10,8 @@
 
 namespace adq {
 
-// Cursor moves and positions stay below 1000.
-constexpr int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
-
-// ESC [ n <final>, n left out when it is 1 (the default).
-constexpr int RelativeLength(int n) { return n == 1 ? 3 : 3 + Digits(n); }
-
-// ESC [ r ; c H, c left out when 1, ESC [ H for the corner.
-constexpr int AbsoluteLength(int row, int column) {
-  if (row == 1 && column == 1) return 3;
-  return 3 + Digits(row) + (column == 1 ? 0 : 1 + Digits(column));
-}
-
 // No chosen move is longer than the absolute one it was weighed against.
-inline constexpr int kLongestMove = AbsoluteLength(kScreenRows, kScreenColumns);
+inline constexpr int kLongestMove = CursorPositionLength(kScreenRows, kScreenColumns);
 
 // A cursor move: ESC [ r ; c H (vertical 'H'), or a step along the column
 // (LF, 'B', 'A') and one along the row (CR, 'C', 'D', 'G'), either of which
@@ -39,8 +27,8 @@ struct Move {
 // scrolls), else ESC [ n B or ESC [ n A.
 inline Move VerticalMove(int down) {
   if (down == 0) return {0, 0, 0};
-  if (down < 0) return {'A', 0, RelativeLength(-down)};
-  return down < RelativeLength(down) ? Move{'\n', 0, down} : Move{'B', 0, RelativeLength(down)};
+  if (down < 0) return {'A', 0, CsiLength(-down)};
+  return down < CsiLength(down) ? Move{'\n', 0, down} : Move{'B', 0, CsiLength(down)};
 }
 
 // Weighed in this order, a later one taken only when strictly shorter:
@@ -49,7 +37,7 @@ inline Move VerticalMove(int down) {
 // cursor's place is not known.
 inline Move CheapestMove(int from_row, int from_column, int row, int column) {
   if (row == from_row && column == from_column) return {0, 0, 0};
-  Move best{'H', 0, AbsoluteLength(row, column)};
+  Move best{'H', 0, CursorPositionLength(row, column)};
   const auto keep_if_shorter = [&best](Move way) {
     if (way.length < best.length) best = way;
   };
@@ -60,8 +48,8 @@ inline Move CheapestMove(int from_row, int from_column, int row, int column) {
   const int right = column - from_column;
   if (right == 0) keep_if_shorter(vertical);
   if (row == from_row && right != 0)
-    keep_if_shorter({0, right > 0 ? 'C' : 'D', RelativeLength(std::abs(right))});
-  keep_if_shorter({vertical.vertical, 'G', vertical.length + RelativeLength(column)});
+    keep_if_shorter({0, right > 0 ? 'C' : 'D', CsiLength(std::abs(right))});
+  keep_if_shorter({vertical.vertical, 'G', vertical.length + CsiLength(column)});
   return best;
 }
 
@@ -72,11 +60,11 @@ inline char* PutMove(const Move& move, int from_row, int from_column, int row, i
   if (move.vertical == '\n') {
     for (int i = from_row; i < row; ++i) out = Put(out, '\n');
   } else if (move.vertical != 0) {
-    out = PutRelative(out, std::abs(row - from_row), move.vertical);
+    out = PutCsi(out, std::abs(row - from_row), move.vertical);
   }
-  if (move.horizontal == 'G') return PutRelative(out, column, 'G');
+  if (move.horizontal == 'G') return PutCsi(out, column, 'G');
   if (move.horizontal == 'C' || move.horizontal == 'D')
-    out = PutRelative(out, std::abs(column - from_column), move.horizontal);
+    out = PutCsi(out, std::abs(column - from_column), move.horizontal);
   return out;
 }
 

@@ -22,6 +22,11 @@ constexpr std::size_t kMostBytesPerRow =
     kScreenColumns *
     (std::size_t{kLongestMove} + sizeof(SgrBytes::bytes) + sizeof(Utf8Bytes::bytes));
 
+// EL: erases from the cursor to the end of the line, in the background
+// colour of the pen (on the terminals that erase at all).
+constexpr char kEraseToLineEnd[] = "\x1b[K";
+constexpr int kEraseToLineEndLength = sizeof kEraseToLineEnd - 1;
+
 // A blank shows no foreground: one whose only change is its foreground looks
 // the same, and writing or erasing one needs only its background.
 bool IsBlank(const PageCell& cell) { return cell.character == ' '; }
@@ -31,9 +36,10 @@ bool LooksAlike(const PageCell& a, const PageCell& b) {
 }
 
 // What a row shows when that is not known: unlike any cell of a page.
-const auto kUnknownRow = [] {
+const std::array<PageCell, kScreenColumns> kUnknownRow = [] {
   std::array<PageCell, kScreenColumns> row;
-  return row.fill({0, 0xff, 0xff}), row;
+  row.fill({0, 0xff, 0xff});
+  return row;
 }();
 
 // The colours the next character is written in.
@@ -54,16 +60,17 @@ struct Row {
   const PageCell* cells;
   const PageCell* shown;
   const PageCell& Cell(int column) const { return cells[column - 1]; }
-  // The first changed column from `column` on (past 80 when none), eight
-  // cells at a time while their bytes are the same.
+  bool Changed(int column) const { return !LooksAlike(Cell(column), shown[column - 1]); }
+  // The first changed column from `column` on; past 80 when none.
   int NextChange(int column) const {
-    while (column + 7 <= kScreenColumns &&
-           std::memcmp(&Cell(column), &shown[column - 1], 8 * sizeof(PageCell)) == 0)
-      column += 8;
-    while (column <= kScreenColumns && LooksAlike(Cell(column), shown[column - 1])) ++column;
+    while (column <= kScreenColumns && !Changed(column)) ++column;
     return column;
   }
 };
+
+// The bytes of stepping over `cells` cells that stay as they are: the
+// shorter of writing them again as they are and ESC [ n C over them.
+int StepOverLength(int cells) { return cells == 0 ? 0 : std::min(cells, CsiLength(cells)); }
 
 }  // namespace
 
@@ -80,151 +87,198 @@ struct Row {
 //   ESC [ K where they reach column 80 of a terminal exactly 80 wide) when
 //   the erase and the move on from where it leaves the cursor take fewer
 //   bytes than the spaces and the steps over the blanks that stay.
-// The pen, the row and the cursor's column are kept in locals: as far as
-// the compiler knows, a write through a char* could change a member.
+//
+// A painter holds the terminal's cursor and pen while it appends bytes,
+// and leaves them with the renderer when it is done.
 class RowPainter {
  public:
   explicit RowPainter(ScreenRenderer& renderer)
-      : renderer_(renderer), row_(renderer.cursor_row_), column_(renderer.cursor_column_) {}
-  ~RowPainter() { renderer_.cursor_row_ = row_, renderer_.cursor_column_ = column_; }
+      : renderer_(renderer),
+        cursor_row_(renderer.cursor_row_),
+        cursor_column_(renderer.cursor_column_),
+        pen_{renderer.pen_foreground_, renderer.pen_background_} {}
 
-  char* Paint(const Row row, char* out) {
-    const bool erasing = renderer_.erase_ == EraseMode::kErase;
-    Pen pen{renderer_.pen_foreground_, renderer_.pen_background_};
-    int cursor = row_ == row.number ? column_ : 0;  // 0: not on this row, or not known
-    int weighed_to = 0;  // the end of the blanks last weighed for an erase
-    int column = row.NextChange(1);
-    if (cursor >= 1 && cursor < column) column = cursor;
-    while (column <= kScreenColumns) {
-      const PageCell& cell = row.Cell(column);
-      if (LooksAlike(cell, row.shown[column - 1])) {
-        const int next = row.NextChange(column);
-        if (next > kScreenColumns) break;
-        if (cursor == column && GapCheaperWritten(row, pen, column, next)) {
-          while (column < next) out = Put(out, kCp437Utf8[row.Cell(column++).character]);
-          cursor = next;
-        }
-        column = next;
-        continue;
-      }
-      if (erasing && IsBlank(cell) && column > weighed_to && MayErase(row, column)) {
-        if (cursor != 0) column_ = cursor;
-        if (const int next = Erase(row, pen, column, weighed_to, out)) {
-          pen = pen.For(cell);
-          cursor = column;
-          column = next;
-          continue;
-        }
-      }
-      if (cursor != column) {
-        if (cursor != 0) column_ = cursor;
-        out = MoveTo(row.number, column, out);
-        cursor = column;
-      }
-      if (!pen.Fits(cell)) {
-        out = PutColors(pen, pen.For(cell), out);
-        pen = pen.For(cell);
-      }
-      out = Put(out, kCp437Utf8[cell.character]);
-      // Most changes are words in the pen's colours and the blanks between
-      // them, needing no more; a character's two colours compared at once.
-      const PageCell inked{' ', static_cast<std::uint8_t>(pen.foreground),
-                           static_cast<std::uint8_t>(pen.background)};
-      for (++column; column <= kScreenColumns; ++column) {
-        const PageCell& next = row.Cell(column);
-        const PageCell& was = row.shown[column - 1];
-        if (IsBlank(next) ? next.background != inked.background || LooksAlike(next, was) ||
-                                (erasing && MayErase(row, column))
-                          : std::memcmp(&next.foreground, &inked.foreground, 2) != 0 || next == was)
-          break;
-        out = Put(out, kCp437Utf8[next.character]);
-      }
-      cursor = column;
-    }
-    if (cursor != 0) {
-      // After column 80 (autowrap off): 80 on a terminal 80 wide, 81 wider.
-      const int columns = renderer_.terminal_columns_;
-      row_ = row.number;
-      const int past = columns == kScreenColumns  ? columns
-                       : columns > kScreenColumns ? kScreenColumns + 1
-                                                  : 0;
-      column_ = cursor <= kScreenColumns ? cursor : past;
-    }
-    renderer_.pen_foreground_ = pen.foreground;
-    renderer_.pen_background_ = pen.background;
-    return out;
+  ~RowPainter() {
+    renderer_.cursor_row_ = cursor_row_;
+    renderer_.cursor_column_ = cursor_column_;
+    renderer_.pen_foreground_ = pen_.foreground;
+    renderer_.pen_background_ = pen_.background;
   }
 
-  char* MoveTo(int row, int column, char* out) {
-    out = PutMove(CheapestMove(row_, column_, row, column), row_, column_, row, column, out);
-    row_ = row;
-    column_ = column;
-    return out;
+  // Appends at `out` what brings the terminal's row to `row`; returns the
+  // end of what it appended.
+  char* Paint(const Row& row, char* out) {
+    out_ = out;
+    int last_weighed_blank = 0;  // the end of the blanks last weighed for an erase
+    int column = FirstColumnToPaint(row);
+    while (column <= kScreenColumns) {
+      if (!row.Changed(column)) {
+        column = PassUnchanged(row, column);
+      } else if (const int after = EraseBlanks(row, column, last_weighed_blank)) {
+        column = after;
+      } else {
+        PutCell(row, column);
+        ++column;
+      }
+    }
+    return out_;
+  }
+
+  // Appends at `out` the shortest move of the cursor to `row`, `column`;
+  // returns the end of what it appended.
+  char* MoveCursor(int row, int column, char* out) {
+    out_ = out;
+    MoveTo(row, column);
+    return out_;
   }
 
  private:
-  // Both changes in one SGR; a colour that stays left out.
-  char* PutColors(Pen from, Pen to, char* out) const {
-    return Put(out, SgrChange(*renderer_.color_changes_,
-                              to.foreground != from.foreground ? to.foreground : -1,
-                              to.background != from.background ? to.background : -1));
+  bool CursorAt(int row, int column) const {
+    return cursor_row_ == row && cursor_column_ == column;
   }
 
-  // Whether four blanks or more start at `first`: fewer are written, an
-  // erase taking 3 bytes or more.
-  static bool MayErase(const Row row, int first) {
-    const PageCell& blank = row.Cell(first);
-    return first + 3 <= kScreenColumns && LooksAlike(row.Cell(first + 1), blank) &&
-           LooksAlike(row.Cell(first + 2), blank) && LooksAlike(row.Cell(first + 3), blank);
+  // Where the cursor stands after a character in column 80, autowrap off:
+  // still in column 80 of a terminal exactly 80 wide, in column 81 of a
+  // wider one; not known (0) when the width is not.
+  int ColumnAfterTheLast() const {
+    const int columns = renderer_.terminal_columns_;
+    if (columns == kScreenColumns) return kScreenColumns;
+    if (columns > kScreenColumns) return kScreenColumns + 1;
+    return 0;
+  }
+
+  // The first change, or the cursor's column where it stands on the row
+  // before that: the cells in between may take fewer bytes written again
+  // than the move over them.
+  int FirstColumnToPaint(const Row& row) const {
+    const int first_change = row.NextChange(1);
+    const bool cursor_before =
+        cursor_row_ == row.number && cursor_column_ >= 1 && cursor_column_ < first_change;
+    return cursor_before ? cursor_column_ : first_change;
+  }
+
+  void MoveTo(int row, int column) {
+    const Move move = CheapestMove(cursor_row_, cursor_column_, row, column);
+    out_ = PutMove(move, cursor_row_, cursor_column_, row, column, out_);
+    cursor_row_ = row;
+    cursor_column_ = column;
+  }
+
+  // Both colour changes in one SGR, a colour that stays left out; nothing
+  // where the pen fits the cell already.
+  void SetPenFor(const PageCell& cell) {
+    if (pen_.Fits(cell)) return;
+    const Pen to = pen_.For(cell);
+    const int foreground = to.foreground != pen_.foreground ? to.foreground : -1;
+    const int background = to.background != pen_.background ? to.background : -1;
+    out_ = Put(out_, SgrChange(*renderer_.color_changes_, foreground, background));
+    pen_ = to;
+  }
+
+  // A changed cell: the cursor brought to it, the pen set for it, and its
+  // character.
+  void PutCell(const Row& row, int column) {
+    const PageCell& cell = row.Cell(column);
+    MoveTo(row.number, column);
+    SetPenFor(cell);
+    out_ = Put(out_, kCp437Utf8[cell.character]);
+    cursor_column_ = column < kScreenColumns ? column + 1 : ColumnAfterTheLast();
+  }
+
+  // The unchanged cells from `column` up to the next change: written again
+  // from the cursor where that is shorter than the move over them, else
+  // left for the next move to pass. The next change (past 80 when none).
+  int PassUnchanged(const Row& row, int column) {
+    const int next = row.NextChange(column);
+    if (next > kScreenColumns) return next;
+    if (!CursorAt(row.number, column)) return next;
+    if (!GapCheaperWritten(row, column, next)) return next;
+    for (; column < next; ++column) out_ = Put(out_, kCp437Utf8[row.Cell(column).character]);
+    cursor_column_ = next;
+    return next;
   }
 
   // Whether the unchanged cells from `first` up to the change at `next`
   // take fewer bytes written than the move over them.
-  static bool GapCheaperWritten(const Row row, const Pen pen, int first, int next) {
-    const int move = RelativeLength(next - first);
+  bool GapCheaperWritten(const Row& row, int first, int next) const {
+    const int move = CsiLength(next - first);
     if (next - first >= move) return false;
     int bytes = 0;
     for (int column = first; column < next; ++column) {
-      if (!pen.Fits(row.Cell(column))) return false;
+      if (!pen_.Fits(row.Cell(column))) return false;
       bytes += kCp437Utf8[row.Cell(column).character].size;
     }
     return bytes < move;
   }
 
-  // Erases the blanks on `first`'s background from there where that is
-  // cheaper; the next changed column after them (past 80 when none), or 0
-  // with nothing sent. `last` is left at the last of those blanks.
-  int Erase(const Row row, const Pen pen, int first, int& last, char*& out) {
-    const int background = row.Cell(first).background;
-    int last_change = first - 1, spaces = 0, column = first;
-    for (; column <= kScreenColumns; ++column) {
-      const PageCell& cell = row.Cell(column);
-      if (!IsBlank(cell) || cell.background != background) break;
-      const PageCell& was = row.shown[column - 1];
-      if (IsBlank(was) && was.background == background) continue;
-      const int gap = column - last_change - 1;
-      spaces += gap == 0 ? 1 : 1 + std::min(gap, RelativeLength(gap));
-      last_change = column;
+  // Whether four blanks or more on one background start at `first`: fewer
+  // are written, an erase taking 3 bytes or more.
+  static bool FourBlanksAt(const Row& row, int first) {
+    if (!IsBlank(row.Cell(first))) return false;
+    if (first + 3 > kScreenColumns) return false;
+    for (int column = first + 1; column <= first + 3; ++column) {
+      if (!LooksAlike(row.Cell(column), row.Cell(first))) return false;
     }
-    last = column - 1;
-    const bool to_the_end = last == kScreenColumns && renderer_.terminal_columns_ == kScreenColumns;
-    const int erased_to = to_the_end ? kScreenColumns : last_change;
+    return true;
+  }
+
+  // The blanks on one background from a changed one, as an erase weighs
+  // them.
+  struct BlankRun {
+    int last;         // the last of them
+    int last_change;  // the last of them that changed
+    int spaces;       // the bytes of writing the changed ones, stepping over the others
+  };
+
+  static BlankRun WeighBlanks(const Row& row, int first) {
+    const int background = row.Cell(first).background;
+    BlankRun run{first, first, 1};
+    for (int column = first + 1; column <= kScreenColumns; ++column) {
+      const PageCell& cell = row.Cell(column);
+      if (!IsBlank(cell)) break;
+      if (cell.background != background) break;
+      run.last = column;
+      if (!row.Changed(column)) continue;
+      run.spaces += StepOverLength(column - run.last_change - 1) + 1;
+      run.last_change = column;
+    }
+    return run;
+  }
+
+  // The cost model's rule for erasing, for the changed cell at `first`:
+  // where it starts four blanks or more not weighed yet, erases the blanks
+  // on its background from there if that is shorter than writing them, and
+  // returns the next change after them (past 80 when none); 0 with nothing
+  // sent. `last_weighed_blank` is left at the last of those blanks, so that
+  // each is weighed once.
+  int EraseBlanks(const Row& row, int first, int& last_weighed_blank) {
+    if (renderer_.erase_ != EraseMode::kErase) return 0;
+    if (first <= last_weighed_blank) return 0;
+    if (!FourBlanksAt(row, first)) return 0;
+    const BlankRun blanks = WeighBlanks(row, first);
+    last_weighed_blank = blanks.last;
+    const bool to_the_end =
+        blanks.last == kScreenColumns && renderer_.terminal_columns_ == kScreenColumns;
+    const int erased_to = to_the_end ? kScreenColumns : blanks.last_change;
     const int next = row.NextChange(erased_to + 1);
-    int erase = to_the_end ? 3 : RelativeLength(erased_to - first + 1);
+    int erase = to_the_end ? kEraseToLineEndLength : CsiLength(erased_to - first + 1);
+    int spaces = blanks.spaces;
     if (next <= kScreenColumns) {
       erase += CheapestMove(row.number, first, row.number, next).length;
-      spaces += CheapestMove(row.number, last_change + 1, row.number, next).length;
+      spaces += CheapestMove(row.number, blanks.last_change + 1, row.number, next).length;
     }
     if (erase >= spaces) return 0;
-    out = MoveTo(row.number, first, out);
-    if (!pen.Fits(row.Cell(first))) out = PutColors(pen, pen.For(row.Cell(first)), out);
-    out = to_the_end ? Put(out, "\x1b[K") : PutRelative(out, erased_to - first + 1, 'X');
+    MoveTo(row.number, first);
+    SetPenFor(row.Cell(first));
+    out_ = to_the_end ? Put(out_, kEraseToLineEnd) : PutCsi(out_, erased_to - first + 1, 'X');
     return next;
   }
 
   ScreenRenderer& renderer_;
-  int row_;
-  int column_;
+  int cursor_row_;     // 0: not known
+  int cursor_column_;  // 0: not known; 81 after column 80 of a wider terminal
+  Pen pen_;
+  char* out_ = nullptr;  // where the next byte goes
 };
 
 ScreenRenderer::ScreenRenderer(int terminal_columns, RendererSettings settings)
@@ -234,8 +288,10 @@ ScreenRenderer::ScreenRenderer(int terminal_columns, RendererSettings settings)
 
 void ScreenRenderer::Clear(std::string& out) {
   out += kClearTerminal;
-  pen_foreground_ = pen_background_ = -1;
-  cursor_row_ = cursor_column_ = 1;
+  pen_foreground_ = -1;
+  pen_background_ = -1;
+  cursor_row_ = 1;
+  cursor_column_ = 1;
   front_known_ = false;
 }
 
@@ -256,8 +312,8 @@ void ScreenRenderer::Render(const Page& page, std::string& out) {
 void ScreenRenderer::MoveCursor(int row, int column, std::string& out) {
   char bytes[kLongestMove];
   RowPainter painter(*this);
-  const char* end =
-      painter.MoveTo(std::clamp(row, 1, kScreenRows), std::clamp(column, 1, kScreenColumns), bytes);
+  const char* end = painter.MoveCursor(std::clamp(row, 1, kScreenRows),
+                                       std::clamp(column, 1, kScreenColumns), bytes);
   out.append(bytes, static_cast<std::size_t>(end - bytes));
 }
 

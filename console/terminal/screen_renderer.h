@@ -39,7 +39,7 @@ class ScreenRenderer {
   void MoveCursor(int row, int column, std::string& out);
 
  private:
-  friend class RowPainter;  // one row's bytes, in the .cpp
+  friend class RowPainter;  // the bytes of a row or a cursor move, in the .cpp
 
   int terminal_columns_;
   EraseMode erase_;

@@ -9,9 +9,8 @@
 
 namespace adq {
 
-// Any code point's UTF-8 fits in 4 bytes. Eight bytes apart in a table, so
-// that an entry is found by a shifted index rather than a multiplication.
-struct alignas(8) Utf8Bytes : PaddedBytes<4> {};
+// Any code point's UTF-8 fits in 4 bytes.
+using Utf8Bytes = PaddedBytes<4>;
 
 constexpr Utf8Bytes EncodeUtf8(char32_t c) {
   Utf8Bytes utf8;
