@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace adq {
 
@@ -90,35 +89,18 @@ void ConsoleCore::MoveCursor(int row, int column) {
 
 void ConsoleCore::PutText(std::string_view text) {
   BeginOperation(false);
-  // Only the part that falls on the page is written, clipped once rather
-  // than cell by cell: past column 80 nothing is written, the line never
-  // wraps.
+  // Only the part that falls on the page is written: past column 80
+  // nothing is written, the line never wraps.
   const long long start = cursor_column_;
   const long long end = start + static_cast<long long>(text.size());  // past the last character
   if (cursor_row_ >= 1 && cursor_row_ <= kScreenRows) {
-    const auto foreground = static_cast<std::uint8_t>(foreground_);
-    const auto background = static_cast<std::uint8_t>(background_);
-    const long long first = std::max(start, 1LL), last = std::min(end, kScreenColumns + 1LL);
-    const char* from = text.data() + (first - start);
-    PageCell* to = &page_.At(cursor_row_, 1) + (first - 1);
-    long long count = last - first;
-    // Eight cells at a time, their characters put into a pattern of eight
-    // cells in these colours that is copied whole: a third of the
-    // instructions of writing them one by one, where most of a key's cells
-    // are written. Most of those are the blanking of an area, eight the
-    // same as the eight before: the pattern is left as it is for them.
-    PageCell eight[8];
-    for (PageCell& cell : eight) cell = {' ', foreground, background};
-    char in_eight[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    for (; count >= 8; count -= 8, from += 8, to += 8) {
-      if (std::memcmp(in_eight, from, 8) != 0) {
-        std::memcpy(in_eight, from, 8);
-        for (int i = 0; i < 8; ++i) eight[i].character = static_cast<unsigned char>(in_eight[i]);
-      }
-      std::memcpy(to, eight, sizeof eight);
+    const long long first = std::max(start, 1LL);
+    const long long last = std::min(end, kScreenColumns + 1LL);  // past the last one written
+    for (long long column = first; column < last; ++column) {
+      page_.At(cursor_row_, static_cast<int>(column)) = {
+          static_cast<unsigned char>(text[static_cast<std::size_t>(column - start)]),
+          static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
     }
-    for (; count > 0; --count)
-      *to++ = {static_cast<unsigned char>(*from++), foreground, background};
   }
   cursor_column_ = static_cast<int>(end);
 }

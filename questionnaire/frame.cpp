@@ -1,5 +1,4 @@
-#include <array>
-#include <string_view>
+#include <string>
 
 #include "console/console.h"
 #include "console/cp437.h"
@@ -34,15 +33,10 @@ void Questionnaire::DrawFrame() {
 }
 
 void Questionnaire::ClearCriterionArea() {
-  // Made at build time rather than as a string at every criterion.
-  static constexpr auto kBlanks = [] {
-    std::array<char, static_cast<std::size_t>(kCriterionArea.Columns())> blanks{};
-    blanks.fill(' ');
-    return blanks;
-  }();
+  const std::string blanks = Blanks(kCriterionArea.Columns());
   for (int row = kCriterionArea.first_row; row <= kCriterionArea.last_row; ++row) {
     console_.MoveCursor(row, kCriterionArea.first_column);
-    console_.PutText(std::string_view(kBlanks.data(), kBlanks.size()));
+    console_.PutText(blanks);
   }
 }
 
