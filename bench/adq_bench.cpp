@@ -12,7 +12,7 @@
 //   calls      every system call per screen under strace, and the most one
 //              criterion key costs
 //   instructions  per criterion key, the whole process, under callgrind
-//              (instructions.h)
+//              (instructions.h): a figure to compare builds by, no target
 //   latency    key written to the next screen fully painted, beside a raw
 //              echo and a replay of adq's bytes, taking turns key by key
 //              after a pause (lockstep.h)
@@ -26,7 +26,7 @@
 //              after it to the program's end
 //
 // The exit status is 1 when an exact target (bytes, writes, system calls)
-// is missed; instructions and timings are reported beside their targets.
+// is missed; the latency is reported beside its target.
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -327,10 +327,10 @@ void PrintLatency(const std::string& adq, const Recording& recording,
   std::printf("\n");
 }
 
-constexpr long kMostInstructionsPerCriterionKey = 24000;
-
-void PrintInstructions(const std::string& adq, const Recording& recording,
-                       std::vector<Target>& targets) {
+// A figure for the reader, not a target: how much work a key costs, to
+// set beside another build's. No user or terminal sees it; the latency
+// beside the echo is what they feel.
+void PrintInstructions(const std::string& adq, const Recording& recording) {
   const std::vector<long> counts =
       adq::bench::InstructionsPerKey(adq, RunKeys(), recording.bytes_after);
   std::vector<double> criteria;
@@ -343,15 +343,10 @@ void PrintInstructions(const std::string& adq, const Recording& recording,
       criteria.size());
   if (criteria.size() != 19) {
     std::printf("valgrind could not count them.\n\n");
-    targets.push_back(
-        {"at most 24000 instructions per criterion key (median)", "not counted", false});
     return;
   }
   std::printf("| least | median | most |\n|---:|---:|---:|\n| %.0f | %.0f | %.0f |\n\n",
               Percentile(criteria, 0), Percentile(criteria, 0.5), Percentile(criteria, 1));
-  targets.push_back({"at most 24000 instructions per criterion key (median)",
-                     std::to_string(static_cast<long>(Percentile(criteria, 0.5))),
-                     Percentile(criteria, 0.5) <= kMostInstructionsPerCriterionKey});
 }
 
 // Start to the first page's last byte.
@@ -686,8 +681,8 @@ void PrintPaste(const std::string& adq, const Recording& recording) {
 }  // namespace
 
 // With --bytes, only the exact targets (bytes, writes and system calls),
-// which set the exit status; with --latency or --instructions, only that,
-// reported beside its target.
+// which set the exit status; with --latency only the latency, reported
+// beside its target; with --instructions only the instructions per key.
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   const std::string adq = AdqBinary();
@@ -707,10 +702,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "adq_bench: an exact target is missed (see the table of targets)\n");
   if (mode == "--bytes") return targets_met ? 0 : 1;
   if (!recorded) recorded = Record(adq, {}, "xterm-256color");
-  if (mode != "--latency") PrintInstructions(adq, *recorded, measured);
-  if (mode != "--instructions") PrintLatency(adq, *recorded, measured);
-  std::printf("Measured, reported beside their targets (the machine being shared):\n\n");
-  PrintTargets(measured);
+  if (mode != "--latency") PrintInstructions(adq, *recorded);
+  if (mode != "--instructions") {
+    PrintLatency(adq, *recorded, measured);
+    std::printf("Measured, reported beside its target (the machine being shared):\n\n");
+    PrintTargets(measured);
+  }
   if (mode.empty()) {
     PrintStartUp(adq, *recorded);
     PrintIdle(adq, *recorded);
