@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "console/console.h"
+
 namespace adq {
 
 // The keys without a character that a PC keyboard reports by scan code.
@@ -37,10 +39,6 @@ enum class PcKey : std::uint8_t {
   kBackTab,
 };
 
-constexpr PcKey FunctionKey(int index) {
-  return static_cast<PcKey>(static_cast<int>(PcKey::kF1) + index);
-}
-
 // Modifier bits, as xterm numbers them (its modifier parameter minus one).
 enum PcModifiers : std::uint8_t { kPcNone = 0, kPcShift = 1, kPcAlt = 2, kPcCtrl = 4 };
 
@@ -50,14 +48,29 @@ struct PcScanCodes {
   unsigned char plain, shift, ctrl, alt;
 };
 inline constexpr PcScanCodes kPcScanCodes[] = {
-    {59, 84, 94, 104},  {60, 85, 95, 105},    {61, 86, 96, 106},     // F1 F2 F3
-    {62, 87, 97, 107},  {63, 88, 98, 108},    {64, 89, 99, 109},     // F4 F5 F6
-    {65, 90, 100, 110}, {66, 91, 101, 111},   {67, 92, 102, 112},    // F7 F8 F9
-    {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},  // F10 F11 F12
-    {71, 0, 119, 151},  {72, 0, 141, 152},    {73, 0, 132, 153},     // Home Up PgUp
-    {75, 0, 115, 155},  {77, 0, 116, 157},    {79, 0, 117, 159},     // Left Right End
-    {80, 0, 145, 160},  {81, 0, 118, 161},    {82, 0, 146, 162},     // Down PgDn Ins
-    {83, 0, 147, 163},  {15, 0, 0, 0},                               // Del Shift+Tab
+    {59, 84, 94, 104},                                     // F1
+    {60, 85, 95, 105},                                     // F2
+    {61, 86, 96, 106},                                     // F3
+    {62, 87, 97, 107},                                     // F4
+    {63, 88, 98, 108},                                     // F5
+    {64, 89, 99, 109},                                     // F6
+    {65, 90, 100, 110},                                    // F7
+    {66, 91, 101, 111},                                    // F8
+    {67, 92, 102, 112},                                    // F9
+    {kScanF10, kScanShiftF10, kScanCtrlF10, kScanAltF10},  // F10, the abort keys (console.h)
+    {133, 135, 137, 139},                                  // F11
+    {134, 136, 138, 140},                                  // F12
+    {71, 0, 119, 151},                                     // Home
+    {72, 0, 141, 152},                                     // Up
+    {73, 0, 132, 153},                                     // PgUp
+    {75, 0, 115, 155},                                     // Left
+    {77, 0, 116, 157},                                     // Right
+    {79, 0, 117, 159},                                     // End
+    {80, 0, 145, 160},                                     // Down
+    {81, 0, 118, 161},                                     // PgDn
+    {82, 0, 146, 162},                                     // Ins
+    {83, 0, 147, 163},                                     // Del
+    {15, 0, 0, 0},                                         // Shift+Tab
 };
 static_assert(std::size(kPcScanCodes) == static_cast<std::size_t>(PcKey::kBackTab) + 1);
 
@@ -71,9 +84,10 @@ constexpr unsigned char PcScanCode(PcKey key, std::uint8_t modifiers) {
   return codes.plain;
 }
 
-static_assert(PcScanCode(PcKey::kF10, kPcNone) == 68 && PcScanCode(PcKey::kF10, kPcShift) == 93 &&
-              PcScanCode(PcKey::kF10, kPcCtrl | kPcShift) == 103 &&
-              PcScanCode(PcKey::kF10, kPcAlt) == 113);
+static_assert(PcScanCode(PcKey::kF10, kPcNone) == kScanF10 &&
+              PcScanCode(PcKey::kF10, kPcShift) == kScanShiftF10 &&
+              PcScanCode(PcKey::kF10, kPcCtrl | kPcShift) == kScanCtrlF10 &&
+              PcScanCode(PcKey::kF10, kPcAlt) == kScanAltF10);
 
 // Alt and a letter (either case), a digit, '-' or '=': the PC's code for the
 // key's place, row by row. Alt and Escape, Backspace (either byte terminals
