@@ -2,6 +2,7 @@
 // code page 437 cells in the PC's 16 colours, and a keyboard queue.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -80,5 +81,11 @@ class Console {
   // the program with status 0.
   [[noreturn]] virtual void EndProgram() = 0;
 };
+
+// Written after a call that never returns where the compiler cannot tell:
+// g++ does not carry [[noreturn]] through a virtual call (EndProgram, a
+// platform's End), nor can it know a page script's function that never
+// wakes. Should the call return after all, the process ends here.
+[[noreturn]] inline void NotReached() { std::abort(); }
 
 }  // namespace adq

@@ -1,7 +1,6 @@
 #include "console/console_core.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace adq {
 
@@ -130,7 +129,7 @@ void ConsoleCore::EndProgram() {
   BeginStep();
   cursor_visible_ = true;
   End();
-  std::abort();  // not reached; g++ does not see [[noreturn]] through a virtual call
+  NotReached();
 }
 
 }  // namespace adq

@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/screens/screens.h"
 
@@ -40,13 +38,13 @@ void Questionnaire::Run() {
 
   console_.MoveCursor(24, 1);
   console_.EndProgram();
-  std::abort();  // not reached; g++ does not see [[noreturn]] through a virtual call
+  NotReached();
 }
 
 void Questionnaire::AbortRun() {
   console_.MoveCursor(24, 1);
   console_.EndProgram();
-  std::abort();  // not reached; g++ does not see [[noreturn]] through a virtual call
+  NotReached();
 }
 
 }  // namespace adq

@@ -1,7 +1,6 @@
 #include "console/browser/browser_console.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 
 #include "console/browser/browser_keys.h"
@@ -87,7 +86,7 @@ void BrowserConsole::WaitForInput() { adq_wait_for_key(); }
 void BrowserConsole::End() {
   ShowRows(CursorRow(), CursorColumn());
   adq_end();
-  std::abort();  // not reached: adq_end never wakes
+  NotReached();
 }
 
 }  // namespace adq
