@@ -53,7 +53,6 @@ class ConsoleCore : public Console {
   int CursorColumn() const { return cursor_column_; }
   bool CursorVisible() const { return cursor_visible_; }
   std::size_t KeysWaiting() const { return queue_.Size(); }
-  bool Trapped() const { return static_cast<bool>(abort_routine_); }
 
   // What a platform supplies.
 

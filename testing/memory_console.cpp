@@ -7,12 +7,6 @@
 
 namespace adq {
 
-void MemoryConsole::BeginStep() {
-  // The first operation after TrapAbortKey: the count as it stood then.
-  if (Trapped() && trapped_at_ == 0) trapped_at_ = operations_;
-  ++operations_;
-}
-
 // Keys whose time has come.
 void MemoryConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
   while (!typed_.empty() && typed_.front().after_operations <= operations_ && keys.size() < most) {

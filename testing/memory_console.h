@@ -39,8 +39,6 @@ class MemoryConsole : public ConsoleCore {
   const Cell& At(int row, int column) const { return CurrentPage().At(row, column); }
   std::string RowText(int row) const;  // 80 code page 437 bytes
   long Operations() const { return operations_; }
-  // The operation count just after TrapAbortKey; 0 while not armed.
-  long OperationsWhenTrapped() const { return trapped_at_; }
   bool Ended() const { return ended_; }
 
   // The screen as 25 lines of text (box characters in UTF-8), then the
@@ -60,10 +58,9 @@ class MemoryConsole : public ConsoleCore {
   // spinning so that a test that types too few keys fails, not hangs.
   void WaitForInput() override;
   [[noreturn]] void End() override;
-  void BeginStep() override;
+  void BeginStep() override { ++operations_; }
 
   long operations_ = 0;
-  long trapped_at_ = 0;
   bool ended_ = false;
   std::deque<TypedKey> typed_;  // not yet arrived, in order of arrival
 };

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "console/terminal/utf8.h"
+#include "testing/kept_bytes.h"
 
 namespace adq {
 
-inline void AppendUtf8(std::string& out, char32_t c) { out += EncodeUtf8(c).View(); }
+inline void AppendUtf8(std::string& out, char32_t c) { out += KeptBytes(EncodeUtf8(c)); }
 inline std::string Cp437ToUtf8(unsigned char c) {
-  return std::string(EncodeUtf8(Cp437ToUnicode(c)).View());
+  return std::string(KeptBytes(EncodeUtf8(Cp437ToUnicode(c))));
 }
 
 }  // namespace adq

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 namespace adq {
 
@@ -16,7 +15,6 @@ struct PaddedBytes {
   // Writing past `bytes` is no constant expression: a table entry too long
   // for it fails the build.
   constexpr void Put(char c) { bytes[size++] = c; }
-  constexpr std::string_view View() const { return {bytes, size}; }
 };
 
 }  // namespace adq

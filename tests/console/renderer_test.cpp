@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/terminal/ansi_colors.h"
 #include "console/terminal/screen_renderer.h"
+#include "testing/kept_bytes.h"
 #include "testing/utf8_text.h"
 
 namespace adq {
@@ -164,10 +165,10 @@ struct Painted {
 
 TEST(PcColors, MapOntoAnsiNumbers) {
   for (const PcColorSgr& row : kPcColorSgr) {
-    EXPECT_EQ(SgrNumber(SgrChange(SgrChanges(ColorForm::kAnsi16), row.pc, -1).View()),
+    EXPECT_EQ(SgrNumber(KeptBytes(SgrChange(SgrChanges(ColorForm::kAnsi16), row.pc, -1))),
               row.foreground)
         << "PC colour " << row.pc;
-    EXPECT_EQ(SgrNumber(SgrChange(SgrChanges(ColorForm::kAnsi16), -1, row.pc).View()),
+    EXPECT_EQ(SgrNumber(KeptBytes(SgrChange(SgrChanges(ColorForm::kAnsi16), -1, row.pc))),
               row.background)
         << "PC colour " << row.pc;
   }

@@ -62,12 +62,43 @@ INSTANTIATE_TEST_SUITE_P(
                   "   20.  ", 19}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The questionnaire's calls passed on to an in-memory console, noting how
+// many operations had run once the questionnaire armed the trap.
+class TrapWatch final : public Console {
+ public:
+  explicit TrapWatch(MemoryConsole& console) : console_(console) {}
+  long OperationsWhenArmed() const { return armed_after_; }
+
+  void ClearScreen() override { console_.ClearScreen(); }
+  void SetColor(int foreground, int background) override {
+    console_.SetColor(foreground, background);
+  }
+  void MoveCursor(int row, int column) override { console_.MoveCursor(row, column); }
+  void PutText(std::string_view text) override { console_.PutText(text); }
+  Key PollKey() override { return console_.PollKey(); }
+  void TrapAbortKey(AbortRoutine routine) override {
+    console_.TrapAbortKey(std::move(routine));
+    armed_after_ = console_.Operations();
+  }
+  [[noreturn]] void EndProgram() override {
+    console_.EndProgram();
+    NotReached();
+  }
+
+ private:
+  MemoryConsole& console_;
+  long armed_after_ = 0;
+};
+
 TEST(Abort, F10InTheMiddleOfDrawingLeavesThePartialScreen) {
   // Find when the trap is armed, then let F10 arrive after the first three
-  // credits texts (each a move, a colour and a text) have been written.
-  QuestionnaireRun probe;
-  probe.Start();
-  const long armed = probe.console.OperationsWhenTrapped();
+  // credits texts (each a move, a colour and a text) have been written: the
+  // title's two halves and row 13, which the credits draw third.
+  MemoryConsole probe;
+  TrapWatch watch(probe);
+  Questionnaire watched(watch);
+  probe.Run([&watched] { watched.Run(); });
+  const long armed = watch.OperationsWhenArmed();
   ASSERT_GT(armed, 0);
 
   QuestionnaireRun run;
