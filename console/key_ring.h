@@ -1,6 +1,7 @@
-// The keys typed ahead, in order, in a ring of fixed capacity: queueing a
-// key never allocates, and a key takes three bytes, not a string's. A key in
-// PollKey's form is at most two bytes (a character, or 0 and a scan code).
+// The keys typed ahead, first in first out, in a ring buffer of fixed
+// capacity. Queueing a key never allocates: a slot holds its length and its
+// bytes, at most two in PollKey's form (a character, or 0 and a scan code),
+// where a Key (a std::string) would hold far more.
 #pragma once
 
 #include <array>

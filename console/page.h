@@ -1,5 +1,5 @@
-// What the terminal console draws into: 80x25 cells of code page 437
-// characters in PC colours.
+// The page the console core holds and every platform shows: 80x25 cells,
+// each a code page 437 character in a PC colour pair.
 #pragma once
 
 #include <array>

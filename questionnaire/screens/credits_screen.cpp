@@ -10,6 +10,9 @@ using namespace wording;
 constexpr ScreenText kCreditsScreen[] = {
     Centered(3, kYellow, kTitleFirstHalf),
     Centered(4, kYellow, kTitleSecondHalf),
+    // Third, before rows 5 to 11 above it. The order is the credits' own
+    // and shows when an F10 stops the drawing part way, leaving the texts
+    // drawn so far: abort_test.cpp holds such a screen to it.
     Centered(13, kLightCyan, "Address Correspondences to:"),
     Centered(5, kLightGrey, kAuthors),
     Centered(6, kLightGrey, kNotice),
