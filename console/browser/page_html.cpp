@@ -57,48 +57,67 @@ std::string RowsHtml(const Page& page) {
   return out;
 }
 
-// Each block as the script's blockElement makes it: a paragraph of pieces,
-// a list marker's apart; a block of several pieces one text for screen
-// readers, its children hidden from them.
+// A piece of a block as a span in its colours, the frame's background left
+// out.
+std::string PieceHtml(const ReflowPiece& piece, std::u16string_view text, int frame_background) {
+  std::string html = "<span class=\"f" + std::to_string(piece.foreground);
+  if (piece.background != frame_background) html += " b" + std::to_string(piece.background);
+  html += "\">";
+  for (const char16_t c : text) AppendEscaped(html, c);
+  return html + "</span>";
+}
+
+// A block as the script's blockElement makes it from its pieces' spans and
+// its text: a paragraph of the pieces, a list marker's apart; a block of
+// several pieces is one text for screen readers, its children hidden from
+// them.
+std::string BlockHtml(const ReflowBlock& block, const std::vector<std::string>& pieces,
+                      const std::string& spoken) {
+  std::vector<std::string> children = pieces;
+  if (block.marker_pieces) {
+    std::string marker = "<span class=\"marker\">";
+    std::string text = "<span>";
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (i < block.marker_pieces) {
+        marker += pieces[i];
+      } else {
+        text += pieces[i];
+      }
+    }
+    children = {marker + "</span>", text + "</span>"};
+  }
+  const bool several = pieces.size() > 1;
+  std::string out = std::string("<p class=\"") + kKinds[block.kind];
+  if (block.space_before) out += " space" + std::to_string(block.space_before);
+  if (block.first_indented) out += " indent";
+  if (block.marker_pieces) out += " item";
+  out += "\">";
+  if (several) out += "<span class=\"unseen\">" + spoken + "</span>";
+  for (std::string& child : children) {
+    if (several) child.insert(std::string_view("<span").size(), " aria-hidden=\"true\"");
+    out += child;
+  }
+  return out + "</p>";
+}
+
 std::string ReflowHtml(const PageReflow& reflow) {
   std::string out;
-  std::size_t piece = 0, at = 0;
+  std::size_t first_piece = 0;  // of the block, in reflow.pieces
+  std::size_t first_unit = 0;   // of the piece, in reflow.text
   for (const ReflowBlock& block : reflow.blocks) {
     std::vector<std::string> pieces;
-    std::string whole;
-    for (int i = 0; i < block.piece_count; ++i, ++piece) {
-      const ReflowPiece& part = reflow.pieces[piece];
-      if (i > 0 && i == block.marker_pieces) whole += ' ';
-      std::string html =
-          "<span class=\"f" + std::to_string(part.foreground) +
-          (part.background == reflow.frame.background ? ""
-                                                      : " b" + std::to_string(part.background)) +
-          "\">";
-      for (int j = 0; j < part.length; ++j, ++at) {
-        AppendEscaped(html, reflow.text[at]);
-        AppendEscaped(whole, reflow.text[at]);
-      }
-      pieces.push_back(html + "</span>");
+    std::string spoken;  // the block's text, a blank after its list marker
+    for (int i = 0; i < block.piece_count; ++i) {
+      const ReflowPiece& piece = reflow.pieces[first_piece + static_cast<std::size_t>(i)];
+      const std::u16string_view text =
+          std::u16string_view(reflow.text).substr(first_unit, piece.length);
+      if (i > 0 && i == block.marker_pieces) spoken += ' ';
+      for (const char16_t c : text) AppendEscaped(spoken, c);
+      pieces.push_back(PieceHtml(piece, text, reflow.frame.background));
+      first_unit += piece.length;
     }
-    std::vector<std::string> children;
-    if (block.marker_pieces) {
-      std::string marker = "<span class=\"marker\">", text = "<span>";
-      for (std::size_t i = 0; i < pieces.size(); ++i)
-        (i < block.marker_pieces ? marker : text) += pieces[i];
-      children = {marker + "</span>", text + "</span>"};
-    } else {
-      children = pieces;
-    }
-    const bool several = pieces.size() > 1;
-    out += std::string("<p class=\"") + kKinds[block.kind] +
-           (block.space_before ? " space" + std::to_string(block.space_before) : "") +
-           (block.first_indented ? " indent" : "") + (block.marker_pieces ? " item" : "") + "\">";
-    if (several) out += "<span class=\"unseen\">" + whole + "</span>";
-    for (std::string& child : children) {
-      if (several) child.insert(std::string_view("<span").size(), " aria-hidden=\"true\"");
-      out += child;
-    }
-    out += "</p>";
+    first_piece += block.piece_count;
+    out += BlockHtml(block, pieces, spoken);
   }
   return out;
 }
