@@ -31,6 +31,9 @@ mergeInto(LibraryManager.library, {
       AdqPage.blocks = [].slice.call(AdqPage.reflow.children);
       AdqPage.spoken = document.getElementById('spoken');
       AdqPage.buttons = document.querySelectorAll('#keys button');
+      AdqPage.below = document.getElementById('below');
+      // Where the style sheet shows the grid, but for no-grid.
+      AdqPage.grid = matchMedia('screen and (min-width: 788px) and (min-height: 620px)');
       AdqPage.again = document.getElementById('again');
       AdqPage.confirm = document.getElementById('confirm');
       AdqPage.again.addEventListener('click', AdqPage.onAgain);
@@ -53,23 +56,64 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('pageshow', function(event) { if (event.persisted) location.reload(); });
     },
 
-    // The reader's settings the grid cannot follow show the reflowed page
-    // (no-grid): a minimum font size above the page's own, which the grid's
-    // scaled text would not honour, or text spacing that makes a line of
-    // cells wider or taller than the grid has room for. Measured again
-    // whenever the spaced cells change size.
+    // The grid's size, and the reader's settings it cannot follow, measured.
+    // The style sheet draws the grid at 16px, where it fits at that size; at
+    // the reader's font size it is scaled to that size (--scale, the size
+    // over the 32px it is laid out at), and the reflowed page shows
+    // (no-grid) where the grid at that size does not fit, where a minimum
+    // font size is above the page's own, which the grid's scaled text would
+    // not honour, or where text spacing makes a line of cells wider or
+    // taller than the grid has room for. Measured again whenever the window
+    // crosses the grid's size, the font size changes or the spaced cells
+    // change size.
     watchSettings: function() {
+      var root = document.documentElement;
       var spaced = document.getElementById('spaced'), unspaced = document.getElementById('unspaced');
       var least = parseFloat(getComputedStyle(document.getElementById('least')).fontSize);
       var rem = document.getElementById('rem');
+      var room = null, size = 0;
       var measure = function() {
+        // The font size as the page has it: WebKit zoomed in gives a box of
+        // 1rem a zoomed size a hair off.
+        var now = parseFloat(getComputedStyle(root).fontSize);
+        if (now !== size) {
+          size = now;
+          root.style.setProperty('--scale', String(size / 32));
+          if (room) room.removeEventListener('change', measure);
+          // The style sheet's media query, at this size.
+          room = matchMedia('(min-width: ' + 49.25 * size + 'px) and (min-height: ' + 38.75 * size + 'px)');
+          room.addEventListener('change', measure);
+        }
         var wide = spaced.getBoundingClientRect(), plain = unspaced.getBoundingClientRect();
-        var cannot = least > rem.getBoundingClientRect().height + 0.5 || wide.width > plain.width + 0.5 ||
-          wide.height > plain.height + 0.5;
-        document.documentElement.classList.toggle('no-grid', cannot);
+        var cannot = !room.matches || least > rem.getBoundingClientRect().height + 0.5 ||
+          wide.width > plain.width + 0.5 || wide.height > plain.height + 0.5;
+        root.classList.toggle('no-grid', cannot);
       };
       measure();
-      new ResizeObserver(measure).observe(spaced);
+      var observer = new ResizeObserver(measure);
+      observer.observe(spaced);
+      observer.observe(rem);
+    },
+
+    // Whether a block's list marker is a number ("1.", "12."): a criterion.
+    isNumbered: function(parts, marker) {
+      var text = parts.slice(0, marker).map(function(part) { return part[0]; }).join('');
+      return /^\s*\d+\.\s*$/.test(text);
+    },
+
+    // A new criterion is read from its number. Where what comes before it
+    // (the title strip, the heading) fills the window or runs under the keys,
+    // as on a laptop zoomed in past 300%, the page scrolls to put the
+    // criterion's first line at the top. The grid never scrolls, so this
+    // reads the layout only where the reflowed page shows and only on a new
+    // criterion; it is read at once so that the criterion is painted where it
+    // is read from.
+    bringIntoView: function(item) {
+      if (AdqPage.grid.matches && !document.documentElement.classList.contains('no-grid')) return;
+      var line = item.querySelector('.marker').getBoundingClientRect();
+      var end = Math.min(innerHeight, AdqPage.below.getBoundingClientRect().top);
+      if (line.top >= 0 && line.bottom <= end) return;
+      window.scrollBy(0, line.top - line.height / 2);
     },
 
     // The grid's data-state: "waiting" for a key with none queued, "busy",
@@ -229,7 +273,7 @@ mergeInto(LibraryManager.library, {
     var frameClass = 'f' + frameForeground + ' b' + frameBackground;
     if (AdqPage.reflow.className !== frameClass) AdqPage.reflow.className = frameClass;
     var at = text >> 1;
-    var old = AdqPage.blocks, kept = 0, shown = [];
+    var old = AdqPage.blocks, kept = 0, shown = [], numbered = null;
     for (var i = 0; i < blockCount; ++i, blocks += 6) {
       var kind = HEAPU8[blocks], space = HEAPU8[blocks + 1], indented = HEAPU8[blocks + 2];
       var marker = HEAPU8[blocks + 3], count = HEAPU16[(blocks + 4) >> 1];
@@ -257,6 +301,7 @@ mergeInto(LibraryManager.library, {
       }
       var fresh = AdqPage.blockElement(kind, space, indented, parts, marker, frameBackground, said);
       fresh.adqKey = key;
+      if (!numbered && marker && AdqPage.isNumbered(parts, marker)) numbered = fresh;
       AdqPage.reflow.insertBefore(fresh, old[kept] || null);
       shown.push(fresh);
     }
@@ -275,6 +320,7 @@ mergeInto(LibraryManager.library, {
       AdqPage.scrolled = false;
       window.scrollTo(0, 0);
     }
+    if (numbered) AdqPage.bringIntoView(numbered);
   },
 
   // The touch keys for the screen in view, from the keys its prompts offer
