@@ -11,6 +11,7 @@ import { extname, join, resolve } from 'node:path';
 import { after, before } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { launchWebKit } from './webkit.mjs';
 
 export const root = resolve(fileURLToPath(import.meta.url), '../../..');
 export const webDir = process.env.ADQ_WEB_DIR || join(root, 'build/web');
@@ -45,13 +46,15 @@ export async function serve(dir = webDir, { hold } = {}) {
 
 export const fileUrl = pathToFileURL(join(webDir, 'index.html')).href;
 
-// The engines the tests run in: Chromium, and Firefox for the whole runs,
-// F10 and privacy. ADQ_WEB_ENGINES=chromium leaves Firefox out.
-export const engines = (process.env.ADQ_WEB_ENGINES || 'chromium,firefox').split(',').filter(Boolean);
+// The engines the tests run in: Chromium, and Firefox and WebKit for what a
+// reader meets (whole runs by keys and taps, both presentations, zoom, axe-core,
+// no scripts, privacy). ADQ_WEB_ENGINES=chromium leaves the others out.
+export const engines = (process.env.ADQ_WEB_ENGINES || 'chromium,firefox,webkit').split(',').filter(Boolean);
 
 // `minimumFontSize`, in CSS px, is the reader's setting of that name
 // (Chromium's, through a profile of its own).
 export function launch(engine = 'chromium', { minimumFontSize } = {}) {
+  if (engine === 'webkit') return launchWebKit();
   if (engine === 'firefox') {
     // Firefox runs as root as it is.
     return puppeteer.launch({

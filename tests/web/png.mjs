@@ -1,6 +1,7 @@
-// Reads the PNG screenshots Chromium takes (8-bit RGB or RGBA, not
-// interlaced) into pixels, for tests that look at what was painted.
-import { inflateSync } from 'node:zlib';
+// Reads the PNG screenshots the browsers take (8-bit RGB or RGBA, not
+// interlaced) into pixels, for tests that look at what was painted, and cuts
+// a part out of one (WebDriver takes the whole window).
+import { deflateSync, inflateSync } from 'node:zlib';
 
 export function decodePng(buffer) {
   let at = 8, width = 0, height = 0, channels = 0;
@@ -38,7 +39,49 @@ export function decodePng(buffer) {
     const i = y * stride + x * channels;
     return [pixels[i], pixels[i + 1], pixels[i + 2]];
   };
-  return { width, height, pixel };
+  return { width, height, channels, pixels, pixel };
+}
+
+// The part of a PNG from `x`, `y`, `width` by `height` pixels, as a PNG.
+export function cropPng(buffer, { x, y, width, height }) {
+  const shot = decodePng(buffer);
+  x = Math.max(0, Math.min(x, shot.width));
+  y = Math.max(0, Math.min(y, shot.height));
+  width = Math.max(0, Math.min(width, shot.width - x));
+  height = Math.max(0, Math.min(height, shot.height - y));
+  const stride = width * shot.channels;
+  const raw = Buffer.alloc(height * (stride + 1));
+  for (let row = 0; row < height; ++row) {
+    const from = ((y + row) * shot.width + x) * shot.channels;
+    shot.pixels.copy(raw, row * (stride + 1) + 1, from, from + stride);
+  }
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, shot.channels === 4 ? 6 : 2, 0, 0, 0], 8);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+    chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+function chunk(type, body) {
+  const out = Buffer.alloc(12 + body.length);
+  out.writeUInt32BE(body.length, 0);
+  out.write(type, 4, 'latin1');
+  body.copy(out, 8);
+  out.writeUInt32BE(crc32(out.subarray(4, 8 + body.length)), 8 + body.length);
+  return out;
+}
+
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
 }
 
 function paeth(a, b, c) {
