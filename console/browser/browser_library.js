@@ -80,12 +80,17 @@ mergeInto(LibraryManager.library, {
           size = now;
           root.style.setProperty('--scale', String(size / 32));
           if (room) room.removeEventListener('change', measure);
-          // The style sheet's media query, at this size.
-          room = matchMedia('(min-width: ' + 49.25 * size + 'px) and (min-height: ' + 38.75 * size + 'px)');
-          room.addEventListener('change', measure);
+          room = null;
+          // At another size than the style sheet's 16px: where the grid at
+          // this size fits, as the style sheet's media query would say it. At
+          // 16px the style sheet alone decides, as the window changes.
+          if (size !== 16) {
+            room = matchMedia('(min-width: ' + 49.25 * size + 'px) and (min-height: ' + 38.75 * size + 'px)');
+            room.addEventListener('change', measure);
+          }
         }
         var wide = spaced.getBoundingClientRect(), plain = unspaced.getBoundingClientRect();
-        var cannot = !room.matches || least > rem.getBoundingClientRect().height + 0.5 ||
+        var cannot = (room && !room.matches) || least > rem.getBoundingClientRect().height + 0.5 ||
           wide.width > plain.width + 0.5 || wide.height > plain.height + 0.5;
         root.classList.toggle('no-grid', cannot);
       };

@@ -10,9 +10,13 @@ import { pdfText } from './pdf_text.mjs';
 import { decodePng } from './png.mjs';
 
 const shared = sharedBrowser();
-// Firefox reads the words of the two presentations too, in windows of the
-// same sizes (it emulates no phone).
-const firefox = engines.includes('firefox') ? sharedBrowser('firefox') : null;
+// Firefox and WebKit read the words of the two presentations too, zoom, run
+// by taps and bring each new screen into view.
+const everyEngine = [shared, ...engines.filter((engine) => engine !== 'chromium').map(sharedBrowser)];
+// Firefox emulates no phone: its windows are of the same sizes. WebKit's
+// device pixels per CSS pixel are its zoom.
+const asEngineCan = (shared, { width, height, ...viewport }) =>
+  (shared.engine === 'firefox' ? { width, height } : { width, height, ...viewport });
 
 // The in-memory console's screens by the keys typed, each asked for once.
 const screens = new Map();
@@ -36,17 +40,11 @@ async function assertWordsOf(page, keys, where) {
 describe('every screen of a whole run', () => {
   const presentations = { 'small phone': 'reflowed', 'phone upright': 'reflowed', 'phone on its side': 'reflowed',
     'laptop': 'grid' };
-  const tries = Object.entries(viewports).map(([name, viewport]) => ({ name, viewport, shared }));
-  if (firefox) {
-    for (const name of ['phone upright', 'laptop']) {
-      const { width, height } = viewports[name];
-      tries.push({ name: `Firefox, ${name}`, presentation: presentations[name], viewport: { width, height },
-        shared: firefox });
-    }
-  }
+  const tries = everyEngine.flatMap((shared) => Object.entries(viewports).map(([name, viewport]) =>
+    ({ name, viewport: asEngineCan(shared, viewport), shared })));
   for (const { name, viewport, shared, presentation = presentations[name] } of tries) {
-    test(`${name}, ${viewport.width}x${viewport.height}: the ${presentation} page's words in order, in their ` +
-        'colours, at 16px or more, never scrolling sideways', async () => {
+    test(`${shared.engine}, ${name}, ${viewport.width}x${viewport.height}: the ${presentation} page's words in order, ` +
+        'in their colours, at 16px or more, never scrolling sideways', async () => {
       const { page, errors } = await open(shared.browser, shared.server.url, { viewport });
       assert.equal(await shownPresentation(page), presentation);
       for (let typed = 0; typed <= run.length; ++typed) {
@@ -64,6 +62,12 @@ describe('every screen of a whole run', () => {
     });
   }
 });
+
+// The browsers' zoom steps to 400%, and a window zoomed: fewer CSS pixels,
+// each of more device pixels.
+const zoomSteps = [1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4];
+const zoomed = (width, height, zoom) =>
+  ({ width: Math.round(width / zoom), height: Math.round(height / zoom), deviceScaleFactor: zoom });
 
 // The height in device pixels of the first capital shown (the credits'
 // title, yellow on blue), counted in a screenshot of it.
@@ -96,7 +100,7 @@ async function capitalHeight(page) {
   return rows;
 }
 
-describe('zoom', () => {
+for (const shared of everyEngine) describe(`${shared.engine}: zoom`, () => {
   test('at 100%, 200% and 400% on a 1366x768 window capitals grow, and from 200% the page is reflowed', async () => {
     const heights = [];
     for (const zoom of [1, 2, 4]) {
@@ -109,25 +113,30 @@ describe('zoom', () => {
     }
     assert.ok(heights[0] > 0 && heights[0] < heights[1] && heights[1] < heights[2], `capitals ${heights} pixels high`);
   });
-});
 
-describe('zoom, step by step', () => {
   for (const [width, height] of [[1366, 768], [1920, 1080]]) {
-    test(`${width}x${height}: from 100% to 400% no step draws capitals smaller, and 200% at least 1.5 times 100%`,
-        async () => {
-          const steps = [1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4];
-          const heights = [];
-          for (const zoom of steps) {
-            const viewport = { width: Math.round(width / zoom), height: Math.round(height / zoom), deviceScaleFactor: zoom };
-            const { page } = await open(shared.browser, shared.server.url, { viewport });
-            heights.push(await capitalHeight(page));
-            await page.close();
-          }
-          const where = steps.map((zoom, i) => `${Math.round(zoom * 100)}%: ${heights[i]}`).join(', ');
-          assert.ok(heights[0] > 0, where);
-          for (let i = 1; i < steps.length; ++i) assert.ok(heights[i] >= heights[i - 1], where);
-          assert.ok(heights[steps.indexOf(2)] >= 1.5 * heights[0], where);
-        });
+    test(`${width}x${height}: from 100% to 400% no step draws capitals smaller, and 200% at least 1.5 times 100%; ` +
+        'the grid where the others show it', async (t) => {
+      const heights = [], shown = [];
+      for (const zoom of zoomSteps) {
+        const { page } = await open(shared.browser, shared.server.url, { viewport: zoomed(width, height, zoom) });
+        heights.push(await capitalHeight(page));
+        shown.push(await shownPresentation(page));
+        await page.close();
+      }
+      const where = zoomSteps.map((zoom, i) => `${Math.round(zoom * 100)}%: ${heights[i]} (${shown[i]})`).join(', ');
+      t.diagnostic(`${shared.engine} ${width}x${height}: ${where}`);
+      assert.ok(heights[0] > 0, where);
+      for (let i = 1; i < zoomSteps.length; ++i) assert.ok(heights[i] >= heights[i - 1], where);
+      assert.ok(heights[zoomSteps.indexOf(2)] >= 1.5 * heights[0], where);
+      // The grid while 80 columns of 16px glyphs and the keys fit the window's
+      // CSS pixels (788x620), reflowed beyond, in every engine alike.
+      const expected = zoomSteps.map((zoom) => {
+        const { width: w, height: h } = zoomed(width, height, zoom);
+        return w >= 788 && h >= 620 ? 'grid' : 'reflowed';
+      });
+      assert.deepEqual(shown, expected, where);
+    });
   }
 });
 
@@ -285,11 +294,11 @@ describe('resizing', () => {
   });
 });
 
-describe('touch', () => {
+for (const shared of everyEngine) describe(`${shared.engine}: touch`, () => {
   test('on a phone, taps alone take a whole run to its end, which disables the keys and puts "Start again" first',
       async () => {
         const { page, errors } = await open(shared.browser, shared.server.url,
-          { viewport: viewports['phone upright'] });
+          { viewport: asEngineCan(shared, viewports['phone upright']) });
         for (const key of run) {
           await page.tap(`[data-key="${key}"]`);
           await settle(page);
@@ -337,11 +346,12 @@ function placeOfWord(page, word) {
   }, word);
 }
 
-describe('a new screen', () => {
+for (const shared of everyEngine) describe(`${shared.engine}: a new screen`, () => {
   for (const name of ['small phone', 'phone on its side']) {
     test(`${name}: tapped from the bottom of the last, opens at its top, in view above the keys; ` +
         'an ignored key moves nothing', async () => {
-      const { page, errors } = await open(shared.browser, shared.server.url, { viewport: viewports[name] });
+      const { page, errors } = await open(shared.browser, shared.server.url,
+        { viewport: asEngineCan(shared, viewports[name]) });
       const toBottom = () => page.evaluate(() => {
         window.scrollTo(0, document.documentElement.scrollHeight);
         return window.scrollY;
@@ -370,6 +380,81 @@ describe('a new screen', () => {
       await page.close();
     });
   }
+});
+
+// Where the criterion's number and the first word of its statement after it
+// are seen (in the grid, or reflowed), and where the window ends for them:
+// its bottom, or the keys' top where the keys are over the page.
+function criterionPlace(page, number, first) {
+  return page.evaluate((number, first) => {
+    const grid = document.getElementById('frame').checkVisibility();
+    const walker = document.createTreeWalker(document.getElementById(grid ? 'screen' : 'reflow'), NodeFilter.SHOW_TEXT);
+    // Where `word` stands alone in `text` from `from` on, or -1.
+    const find = (text, word, from) => {
+      for (let at = text.indexOf(word, from); at >= 0; at = text.indexOf(word, at + 1)) {
+        if (!/\S/.test(text[at - 1] ?? ' ') && !/\S/.test(text[at + word.length] ?? ' ')) return at;
+      }
+      return -1;
+    };
+    const box = (node, at, length) => {
+      const range = document.createRange();
+      range.setStart(node, at);
+      range.setEnd(node, at + length);
+      const { top, bottom } = range.getBoundingClientRect();
+      return { top: Math.round(top), bottom: Math.round(bottom) };
+    };
+    const places = [];
+    for (let node = walker.nextNode(); node && places.length < 2; node = walker.nextNode()) {
+      if (node.parentElement.closest('.unseen')) continue;
+      let from = 0;
+      while (places.length < 2) {
+        const word = places.length ? first : number;
+        const at = find(node.data, word, from);
+        if (at < 0) break;
+        places.push(box(node, at, word.length));
+        from = at + word.length;
+      }
+    }
+    const keys = document.getElementById('below').getBoundingClientRect();
+    return { number: places[0], first: places[1], end: Math.round(Math.min(innerHeight, keys.top)) };
+  }, number, first);
+}
+
+for (const shared of everyEngine) describe(`${shared.engine}: zoomed in`, () => {
+  const windows = [
+    ...[[1366, 768], [1920, 1080]].flatMap(([width, height]) => zoomSteps.map((zoom) =>
+      ({ name: `${width}x${height} at ${Math.round(zoom * 100)}%`, viewport: zoomed(width, height, zoom) }))),
+    { name: 'a phone on its side', viewport: viewports['phone on its side'] },
+  ];
+  test('at every step to 400% on 1366x768 and 1920x1080, and on a phone on its side, each new criterion arrives ' +
+      'with its number and first line in view and not under the keys, typed or tapped from the bottom', async (t) => {
+    for (const { name, viewport } of windows) {
+      const { page, errors } = await open(shared.browser, shared.server.url, { viewport: asEngineCan(shared, viewport) });
+      const seen = [];
+      for (const [i, key] of run.entries()) {
+        if (i % 2) {
+          await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+          await page.tap(`[data-key="${key}"]`);
+          await settle(page);
+        } else {
+          await press(page, [key]);
+        }
+        if (i < 1 || i > 20) continue;
+        const { words } = expectedWords(expectedAfter(run.slice(0, i + 1)));
+        const at = words.findIndex((word) => /^\d+\.$/.test(word));
+        const place = await criterionPlace(page, words[at], words[at + 1]);
+        const where = `${name}, criterion ${words[at]} ${i % 2 ? 'tapped' : 'typed'}: ${JSON.stringify(place)}`;
+        for (const line of [place.number, place.first]) {
+          assert.ok(line && line.top >= 0 && line.bottom <= place.end, where);
+        }
+        seen.push(place.number.top);
+      }
+      t.diagnostic(`${shared.engine}, ${name}: the criteria's numbers ${Math.min(...seen)}-${Math.max(...seen)} CSS px ` +
+        `from the top of a window of ${viewport.height}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+  });
 });
 
 // The result's last two rows as the in-memory console draws them: the
