@@ -8,11 +8,17 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { answers, asPcKeys, expectedScreen, expectedWords, open, press, readWords, root, saidWords, sharedBrowser,
-  shownPresentation,
-  viewports, webDir } from './harness.mjs';
+import { answers, asPcKeys, engines, expectedScreen, expectedWords, open, press, readWords, root, saidWords,
+  sharedBrowser, shownPresentation, viewports, webDir } from './harness.mjs';
 
 const shared = sharedBrowser();
+// axe-core and the page without scripts in every engine; the accessibility
+// tree as Chromium gives it.
+const everyEngine = [shared, ...engines.filter((engine) => engine !== 'chromium').map(sharedBrowser)];
+// A phone's window as the engine can give it: Firefox and WebKit emulate no
+// phone, its size and device pixels alone.
+const asEngineCan = (shared, { width, height, deviceScaleFactor, ...viewport }) =>
+  (shared.engine === 'chromium' ? { width, height, deviceScaleFactor, ...viewport } : { width, height, deviceScaleFactor });
 
 // Every kind of screen, by the keys that bring it.
 const screenKinds = [
@@ -37,12 +43,12 @@ function* nodesOf(node) {
   for (const child of node.children ?? []) yield* nodesOf(child);
 }
 
-describe('assistive technology', () => {
+for (const shared of everyEngine) describe(`${shared.engine}: axe-core`, () => {
   for (const { name: presentation, viewport } of presentations) {
-    test(`${presentation}: axe-core finds nothing on any kind of screen; the tree holds the words and no frame`,
-        async () => {
+    test(`${presentation}: axe-core finds nothing on any kind of screen` +
+        (shared.engine === 'chromium' ? '; the tree holds the words and no frame' : ''), async () => {
           for (const { name, keys } of screenKinds) {
-            const { page } = await open(shared.browser, shared.server.url, { viewport });
+            const { page } = await open(shared.browser, shared.server.url, { viewport: asEngineCan(shared, viewport) });
             assert.equal(await shownPresentation(page), presentation);
             await press(page, keys);
             // Run in the page, past its policy, as a browser extension would.
@@ -50,6 +56,10 @@ describe('assistive technology', () => {
             const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
               .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`));
             assert.deepEqual(violations, [], name);
+            if (shared.engine !== 'chromium') {
+              await page.close();
+              continue;
+            }
 
             const tree = await page.accessibility.snapshot({ interestingOnly: false });
             const named = [...nodesOf(tree)].filter((node) => typeof node.name === 'string' && node.name !== '');
@@ -66,7 +76,9 @@ describe('assistive technology', () => {
           }
         });
   }
+});
 
+describe('assistive technology', () => {
   test('one heading, the title; the main part and both regions named, as the tree keeps them', async () => {
     for (const { viewport } of presentations) {
       const { page } = await open(shared.browser, shared.server.url, { viewport });
@@ -152,7 +164,7 @@ describe('assistive technology', () => {
   });
 });
 
-describe('the page itself', () => {
+for (const shared of everyEngine) describe(`${shared.engine}: the page without scripts`, () => {
   // Without scripts the browser runs none; without WebAssembly the page's
   // script finds none.
   const without = {
@@ -160,10 +172,12 @@ describe('the page itself', () => {
     WebAssembly: (page) => page.evaluateOnNewDocument(() => { delete window.WebAssembly; }),
   };
   for (const [what, take] of Object.entries(without)) {
-    test(`without ${what}, the notice comes first, then the credits screen, and no keys`, async () => {
+    // Firefox ESR's WebDriver BiDi cannot turn scripts off.
+    if (what === 'scripts' && shared.engine === 'firefox') continue;
+    test(`without ${what}, the notice comes first, then the credits screen, at its size, and no keys`, async () => {
       for (const [name, viewport] of [['phone', viewports['phone upright']], ['laptop', viewports.laptop]]) {
         const page = await shared.browser.newPage();
-        await page.setViewport(viewport);
+        await page.setViewport(asEngineCan(shared, viewport));
         await take(page);
         await page.goto(shared.server.url);
         const shown = await page.evaluate(() => {
@@ -171,14 +185,21 @@ describe('the page itself', () => {
           const { top, left, bottom } = notice.getBoundingClientRect();
           const buttons = [...document.querySelectorAll('button, a')].filter((element) => element.checkVisibility());
           const page = document.getElementById('page').getBoundingClientRect();
+          const screen = document.getElementById('screen');
           return { text: notice.textContent, top, left, bottom, buttons: buttons.length, pageTop: page.top,
-            fontSize: parseFloat(getComputedStyle(notice).fontSize) };
+            fontSize: parseFloat(getComputedStyle(notice).fontSize), width: document.documentElement.scrollWidth,
+            grid: document.getElementById('frame').checkVisibility(),
+            glyph: parseFloat(getComputedStyle(screen).fontSize) * screen.getBoundingClientRect().width / screen.offsetWidth };
         });
         assert.equal(shown.text, 'This questionnaire needs JavaScript and WebAssembly.');
         assert.equal(shown.top, 0, name);
         assert.equal(shown.left, 0, name);
         assert.ok(shown.fontSize >= 16, String(shown.fontSize));
         assert.ok(shown.pageTop >= shown.bottom, name);
+        // The grid on the laptop, drawn at the page's 16px, never wider than the window.
+        assert.equal(shown.grid, name === 'laptop', name);
+        if (shown.grid) assert.ok(Math.abs(shown.glyph - 16) < 0.1, `${name}: ${JSON.stringify(shown)}`);
+        assert.ok(shown.width <= viewport.width, `${name}: ${JSON.stringify(shown)}`);
         // The credits' words, as the in-memory console draws them, and no key.
         assert.deepEqual((await readWords(page)).words, expectedWords(expectedScreen([])).words, name);
         assert.equal(shown.buttons, 0, name);
@@ -192,19 +213,19 @@ describe('the page itself', () => {
     assert.equal(await page.$eval('#needs', (notice) => notice.checkVisibility()), false);
     await page.close();
   });
+});
 
-  test('the title and description say what the page is, in its own words', async () => {
-    const html = await readFile(join(webDir, 'index.html'), 'utf8');
-    const title = html.match(/<title>([^<]*)<\/title>/)?.[1];
-    const description = html.match(/<meta name="description" content="([^"]*)">/)?.[1];
-    const credits = expectedScreen([]).rows;
-    assert.equal(title, `${credits[2].replace(/║/g, '').trim()} ${credits[3].replace(/║/g, '').trim()}`);
-    // The title, then sentences the introduction says: a guide, not a diagnosis.
-    const introduction = expectedWords(expectedScreen(['Enter'])).words.join(' ');
-    assert.ok(description.startsWith(`${title}. `), description);
-    for (const sentence of description.slice(title.length + 2).split(/(?<=\.) /)) {
-      assert.ok(introduction.includes(sentence), `"${sentence}" is not on the introduction`);
-    }
-    assert.match(description, /not as a substitute for a careful diagnosis\.$/);
-  });
+test('the title and description say what the page is, in its own words', async () => {
+  const html = await readFile(join(webDir, 'index.html'), 'utf8');
+  const title = html.match(/<title>([^<]*)<\/title>/)?.[1];
+  const description = html.match(/<meta name="description" content="([^"]*)">/)?.[1];
+  const credits = expectedScreen([]).rows;
+  assert.equal(title, `${credits[2].replace(/║/g, '').trim()} ${credits[3].replace(/║/g, '').trim()}`);
+  // The title, then sentences the introduction says: a guide, not a diagnosis.
+  const introduction = expectedWords(expectedScreen(['Enter'])).words.join(' ');
+  assert.ok(description.startsWith(`${title}. `), description);
+  for (const sentence of description.slice(title.length + 2).split(/(?<=\.) /)) {
+    assert.ok(introduction.includes(sentence), `"${sentence}" is not on the introduction`);
+  }
+  assert.match(description, /not as a substitute for a careful diagnosis\.$/);
 });

@@ -143,10 +143,12 @@ describe('waiting', () => {
   });
 });
 
-describe('touch keys', () => {
+for (const shared of everyEngine) describe(`${shared.engine}: touch keys`, () => {
   test('the keys do a whole run by taps and clicks without taking the focus', async () => {
-    const { page, errors } = await open(shared.browser, shared.server.url, {
-      viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 } });
+    // Firefox and WebKit emulate no phone: a window of its size.
+    const phone = { width: 390, height: 844, deviceScaleFactor: 2 };
+    const { page, errors } = await open(shared.browser, shared.server.url,
+      { viewport: shared.engine === 'chromium' ? { ...phone, isMobile: true, hasTouch: true } : phone });
     const keys = answers(12);
     for (const [i, key] of keys.entries()) {
       // Taps and clicks alike.

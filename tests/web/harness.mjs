@@ -51,9 +51,9 @@ export const fileUrl = pathToFileURL(join(webDir, 'index.html')).href;
 // no scripts, privacy). ADQ_WEB_ENGINES=chromium leaves the others out.
 export const engines = (process.env.ADQ_WEB_ENGINES || 'chromium,firefox,webkit').split(',').filter(Boolean);
 
-// `minimumFontSize`, in CSS px, is the reader's setting of that name
-// (Chromium's, through a profile of its own).
-export function launch(engine = 'chromium', { minimumFontSize } = {}) {
+// `minimumFontSize` and `defaultFontSize`, in CSS px, are the reader's
+// settings of those names (Chromium's, through a profile of its own).
+export function launch(engine = 'chromium', { minimumFontSize, defaultFontSize } = {}) {
   if (engine === 'webkit') return launchWebKit();
   if (engine === 'firefox') {
     // Firefox runs as root as it is.
@@ -61,11 +61,12 @@ export function launch(engine = 'chromium', { minimumFontSize } = {}) {
       browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: true });
   }
   let userDataDir;
-  if (minimumFontSize) {
+  if (minimumFontSize || defaultFontSize) {
     userDataDir = mkdtempSync(join(tmpdir(), 'adq-profile-'));
     mkdirSync(join(userDataDir, 'Default'));
-    writeFileSync(join(userDataDir, 'Default/Preferences'),
-      JSON.stringify({ webkit: { webprefs: { minimum_font_size: minimumFontSize } } }));
+    writeFileSync(join(userDataDir, 'Default/Preferences'), JSON.stringify({ webkit: { webprefs: {
+      ...(minimumFontSize && { minimum_font_size: minimumFontSize }),
+      ...(defaultFontSize && { default_font_size: defaultFontSize }) } } }));
   }
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',

@@ -3,11 +3,12 @@
 // reader's announcements.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { answers, open, press, readScreen, saidWords, sharedBrowser }
+import { answers, engines, launch, open, press, readScreen, saidWords, sharedBrowser, shownPresentation }
   from './harness.mjs';
 import { decodePng } from './png.mjs';
 
 const shared = sharedBrowser();
+const everyEngine = [shared, ...engines.filter((engine) => engine !== 'chromium').map(sharedBrowser)];
 
 const vga = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
   '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff'];
@@ -97,19 +98,30 @@ describe('the grid', () => {
     await page.close();
   });
 
+});
+
+// Where the grid is and how large its glyphs are drawn: its text's font size
+// through the grid's scale, in CSS pixels.
+function gridFit(page) {
+  return page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    const r = screen.getBoundingClientRect();
+    const below = document.getElementById('below').getBoundingClientRect();
+    return { left: r.left, right: r.right, top: r.top, below: below.bottom,
+      scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+      glyph: parseFloat(getComputedStyle(screen).fontSize) * r.width / screen.offsetWidth };
+  });
+}
+
+for (const shared of everyEngine) describe(`${shared.engine}: the grid's size`, () => {
   test('where the grid shows, it is drawn at the page\'s font size, 16px, whatever the window, inside it and centred',
-      async () => {
-        for (const viewport of [{ width: 1366, height: 768 }, { width: 800, height: 1000 }, { width: 2560, height: 1440 }]) {
+      async (t) => {
+        for (const viewport of [{ width: 1366, height: 768 }, { width: 800, height: 1000 }, { width: 1920, height: 1080 },
+          { width: 2560, height: 1440 }]) {
           const { page } = await open(shared.browser, shared.server.url, { viewport });
-          const fit = await page.evaluate(() => {
-            const screen = document.getElementById('screen');
-            const r = screen.getBoundingClientRect();
-            const below = document.getElementById('below').getBoundingClientRect();
-            return { left: r.left, right: r.right, top: r.top, below: below.bottom,
-              scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
-              glyph: parseFloat(getComputedStyle(screen).fontSize) * r.width / screen.offsetWidth };
-          });
+          const fit = await gridFit(page);
           const where = `${viewport.width}x${viewport.height}: ${JSON.stringify(fit)}`;
+          t.diagnostic(`${shared.engine}, ${where}`);
           assert.ok(fit.left >= 8 && fit.right <= viewport.width - 8 && fit.top >= 8 && fit.below <= viewport.height, where);
           assert.ok(fit.scrollWidth <= viewport.width && fit.scrollHeight <= viewport.height, where);
           assert.ok(Math.abs(fit.left - (viewport.width - fit.right)) <= 1, where);
@@ -117,6 +129,26 @@ describe('the grid', () => {
           await page.close();
         }
       });
+});
+
+test('a reader\'s font size of 20px draws the grid at 20px where it fits at that size, and reflows the page ' +
+    'where only the 16px grid would fit', async (t) => {
+  const browser = await launch('chromium', { defaultFontSize: 20 });
+  t.after(() => browser.close());
+  // 80 columns of 20px glyphs and the keys take 985x775 CSS px.
+  const { page } = await open(browser, shared.server.url, { viewport: { width: 1920, height: 1080 } });
+  const fit = await gridFit(page);
+  assert.equal(await shownPresentation(page), 'grid');
+  assert.ok(Math.abs(fit.glyph - 20) < 0.1 && fit.below <= 1080 && fit.scrollWidth <= 1920, JSON.stringify(fit));
+  // Made smaller, the page is reflowed once the media query at 20px says so.
+  await page.setViewport({ width: 1366, height: 768 });
+  await page.waitForFunction(() => document.getElementById('reflow').checkVisibility() &&
+    !document.getElementById('frame').checkVisibility(), { timeout: 2000 });
+  await page.close();
+  // And so it is when it opens there.
+  const again = await open(browser, shared.server.url, { viewport: { width: 1366, height: 768 } });
+  assert.equal(await shownPresentation(again.page), 'reflowed');
+  await again.page.close();
 });
 
 describe('text', () => {
