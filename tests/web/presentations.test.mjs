@@ -383,8 +383,9 @@ for (const shared of everyEngine) describe(`${shared.engine}: a new screen`, () 
 });
 
 // Where the criterion's number and the first word of its statement after it
-// are seen (in the grid, or reflowed), and where the window ends for them:
-// its bottom, or the keys' top where the keys are over the page.
+// are seen (in the grid, or reflowed), where the window ends for them (its
+// bottom, or the keys' top where the keys are over the page), and the
+// percentage of the window the keys cover.
 function criterionPlace(page, number, first) {
   return page.evaluate((number, first) => {
     const grid = document.getElementById('frame').checkVisibility();
@@ -416,7 +417,9 @@ function criterionPlace(page, number, first) {
       }
     }
     const keys = document.getElementById('below').getBoundingClientRect();
-    return { number: places[0], first: places[1], end: Math.round(Math.min(innerHeight, keys.top)) };
+    const covered = Math.max(0, Math.min(keys.bottom, innerHeight) - Math.max(keys.top, 0)) / innerHeight;
+    return { number: places[0], first: places[1], end: Math.round(Math.min(innerHeight, keys.top)),
+      keys: Math.round(covered * 100) };
   }, number, first);
 }
 
@@ -447,10 +450,14 @@ for (const shared of everyEngine) describe(`${shared.engine}: zoomed in`, () => 
         for (const line of [place.number, place.first]) {
           assert.ok(line && line.top >= 0 && line.bottom <= place.end, where);
         }
-        seen.push(place.number.top);
+        // The keys leave the criterion most of the window.
+        assert.ok(place.keys <= 20, where);
+        seen.push(place);
       }
-      t.diagnostic(`${shared.engine}, ${name}: the criteria's numbers ${Math.min(...seen)}-${Math.max(...seen)} CSS px ` +
-        `from the top of a window of ${viewport.height}`);
+      const range = (values) => `${Math.min(...values)}-${Math.max(...values)}`;
+      t.diagnostic(`${shared.engine}, ${name}: the criteria's numbers ${range(seen.map((place) => place.number.top))} ` +
+        `CSS px from the top of a window of ${viewport.height}, the keys over ${range(seen.map((place) => place.keys))}% ` +
+        'of it');
       assert.deepEqual(errors, []);
       await page.close();
     }
