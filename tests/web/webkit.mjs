@@ -413,11 +413,18 @@ class Browser {
   }
 }
 
+// What is left running when the tests end without closing the browser (a
+// failed before hook, an uncaught error) is ended with them.
+const started = new Set();
+process.on('exit', () => { for (const child of started) child.kill(); });
+
 // WebKit on an Xvfb of its own, its first window blank.
 export async function launchWebKit() {
   const { xvfb, display } = await startXvfb();
+  started.add(xvfb);
   try {
     const { driver, url } = await startDriver(display);
+    started.add(driver);
     try {
       const { sessionId } = await send(url, 'POST', '/session', { capabilities: { alwaysMatch: {
         'webkitgtk:browserOptions': { binary: '/usr/bin/python3', args: [browserScript, '--automation'] } } } });

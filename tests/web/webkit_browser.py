@@ -14,6 +14,8 @@ window WebDriver asks for is a window of its own holding one web view, the
 whole window its viewport."""
 
 import base64
+import ctypes
+import signal
 
 import gi
 
@@ -71,6 +73,9 @@ def automation_started(context, session):
     session.connect("create-web-view", new_view)
 
 
+# Ended with WebKitWebDriver, which started it, however that ends
+# (PR_SET_PDEATHSIG).
+ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)
 context = WebKit2.WebContext.get_default()
 context.set_automation_allowed(True)
 context.connect("automation-started", automation_started)
