@@ -17,7 +17,9 @@ constexpr Byte kScanAltEscape = AltScanCode(static_cast<char>(kEsc));
 constexpr int kMouseReportValues = 3;
 
 // Continuation bytes a UTF-8 lead byte announces; 0 for a byte that cannot
-// begin a multi-byte character.
+// begin a multi-byte character. The one home of the lead bytes' ranges: a
+// mouse report's UTF-8 form sends its values as characters of one
+// continuation at most.
 int Utf8Continuations(Byte byte) {
   if (byte >= 0xc2 && byte <= 0xdf) return 1;
   if (byte >= 0xe0 && byte <= 0xef) return 2;
@@ -34,6 +36,26 @@ bool IsIntermediate(Byte byte) { return byte >= 0x20 && byte <= 0x2f; }
 bool BeginsMouseReport(std::string_view sequence, Byte final, std::string_view report) {
   return report.size() == sequence.size() + 1 && report.substr(0, sequence.size()) == sequence &&
          static_cast<Byte>(report.back()) == final;
+}
+
+// A key that types `character`, held with `modifiers`, as the plain bytes
+// of the same press decode: Shift gives a letter's capital; Ctrl a letter's
+// control character, or one of @ [ \ ] ^ _'s (Ctrl+Y 25), but never Enter's
+// 13 for Ctrl+M, which a form that names the key tells from Enter; Alt,
+// which the plain bytes send as an ESC in front, the PC's code for the
+// key's place, or nothing (Alt+Y 21). So Y and N answer with Shift, and
+// with Ctrl or Alt no letter answers.
+std::optional<Key> CharacterKey(char character, std::uint8_t modifiers) {
+  if ((modifiers & kPcShift) && character >= 'a' && character <= 'z') character -= 'a' - 'A';
+  if (modifiers & kPcCtrl) {
+    const bool controllable =
+        (character >= '@' && character <= '_') || (character >= 'a' && character <= 'z');
+    if (controllable) character = static_cast<char>(character & 0x1f);
+    if (controllable && character == '\r') return std::nullopt;
+  }
+  if (!(modifiers & kPcAlt)) return Key(1, character);
+  if (const Byte code = AltScanCode(character)) return ScanKey(code);
+  return std::nullopt;
 }
 
 bool Contains(std::string_view set, Byte byte) {
@@ -147,7 +169,7 @@ bool KeyDecoder::ReadCsi(Byte byte, std::vector<Key>& keys) {
     if (!overflowed_ && BeginsMouseReport(Sequence(), byte, kMouseReport)) {
       Hold(byte);
       token_ = Token::kMouseReport;
-      bytes_missing_ = kMouseReportValues;
+      values_missing_ = kMouseReportValues;
       return true;
     }
     FinishSequence(byte, keys);
@@ -184,46 +206,35 @@ bool KeyDecoder::ReadSs3(Byte byte, std::vector<Key>& keys) {
 }
 
 bool KeyDecoder::ReadMouseReport(Byte byte, std::vector<Key>& keys) {
-  // Every value is 32 or more: a control byte (an ESC) cuts the report.
-  if (byte < 0x20) {
+  // No value is an ESC (a value past the window's end is a 0 in xterm, and
+  // rxvt's wrap to any byte): an ESC begins what comes next and cuts the
+  // report short.
+  if (byte == kEsc) {
     SettleMouseReport(keys);
     EndToken();
     return false;
   }
-  // Three bytes are the X10 form's three values, the form terminals send
-  // unless asked for another. Where the UTF-8 form would read on, only a
-  // continuation byte, which no key begins, shows the report was in it; any
-  // other byte is the next key's.
-  if (report_bytes_ == kMouseReportValues && !utf8_report_) {
-    if (!IsContinuation(byte)) {
-      EndToken();
-      return false;
-    }
-    utf8_report_ = true;
-  }
-  if (report_bytes_ < kMouseReportValues) ++report_bytes_;
-  // The UTF-8 form's values so far: a lead byte C2-DF and its continuation
-  // are one.
-  if (value_lead_ && IsContinuation(byte)) {
+  if (value_lead_) {
+    // A lead and its continuation are one value, the UTF-8 form's; a lead
+    // without one was a value of its own, in either form, and this byte
+    // begins the next value, or the next token if that was the last.
     value_lead_ = false;
-    --bytes_missing_;
-  } else {
-    if (value_lead_) {
-      // The lead was a value of its own, and this byte begins the next.
-      value_lead_ = false;
-      if (--bytes_missing_ == 0) {
-        EndToken();
-        return false;
-      }
-    }
-    if (byte >= 0xc2 && byte <= 0xdf) {
-      value_lead_ = true;
-    } else {
-      --bytes_missing_;
-    }
+    const bool continued = IsContinuation(byte);
+    EndReportValue();
+    if (continued) return true;
+    if (token_ != Token::kMouseReport) return false;
   }
-  if (report_bytes_ == kMouseReportValues && bytes_missing_ == 0 && !value_lead_) EndToken();
+  // A lead byte's value waits for the byte after it.
+  if (Utf8Continuations(byte) == 1) {
+    value_lead_ = true;
+  } else {
+    EndReportValue();
+  }
   return true;
+}
+
+void KeyDecoder::EndReportValue() {
+  if (--values_missing_ == 0) EndToken();
 }
 
 bool KeyDecoder::ReadString(Byte byte) {
@@ -268,7 +279,11 @@ bool KeyDecoder::AppendTableKey(std::string_view sequence, std::vector<Key>& key
   const auto found = FindKey(sequence);
   if (!found) return false;
   const auto modifiers = static_cast<std::uint8_t>(found->modifiers | (alt_ ? kPcAlt : kPcNone));
-  keys.push_back(ScanKey(PcScanCode(found->key, modifiers)));
+  if (!found->key.character) {
+    keys.push_back(ScanKey(PcScanCode(found->key.pc, modifiers)));
+  } else if (const auto key = CharacterKey(found->key.character, modifiers)) {
+    keys.push_back(*key);
+  }
   return true;
 }
 
@@ -281,7 +296,7 @@ void KeyDecoder::FinishSequence(Byte final, std::vector<Key>& keys) {
 }
 
 void KeyDecoder::SettleMouseReport(std::vector<Key>& keys) {
-  if (report_bytes_ == 0) AppendTableKey(Sequence(), keys);
+  if (values_missing_ == kMouseReportValues && !value_lead_) AppendTableKey(Sequence(), keys);
 }
 
 void KeyDecoder::EndToken() {
@@ -292,9 +307,8 @@ void KeyDecoder::EndToken() {
   digits_only_ = true;
   bel_ends_ = false;
   bytes_missing_ = 0;
+  values_missing_ = 0;
   value_lead_ = false;
-  report_bytes_ = 0;
-  utf8_report_ = false;
 }
 
 }  // namespace adq

@@ -9,12 +9,17 @@
 //   OSC); their bytes are scanned past, never kept, however many;
 // - mouse reports in the X10 and normal tracking form, ESC [ M and three
 //   values, a byte each, or in the UTF-8 form (1005) one character each.
-//   The two differ only where a value is 96 or more; then a report is read
-//   as X10, what terminals send unless asked for another form, and the byte
-//   after its three is the next key's, unless that byte is a UTF-8
-//   continuation, which no key begins and only the UTF-8 form explains.
-//   With no byte after it in time, ESC [ M is the SCO console's F1. The
-//   urxvt (1015) and SGR (1006) forms are CSI sequences no key has.
+//   Each value is read in whichever form its bytes show: a UTF-8 lead byte
+//   and its continuation are one value, any other byte is one, so that a
+//   report of either form is read to its end and none of its bytes is a
+//   key. The forms differ only where a value is 96 or more; where an X10
+//   report's bytes hold a lead and a continuation (a window at least 162
+//   columns wide and 96 rows tall), its last value is read from the byte
+//   after it, and a key typed in the same instant is lost: the user sees
+//   nothing happen and presses again, where reading the report as X10
+//   would let a UTF-8 report's row byte answer. With no byte after it in
+//   time, ESC [ M is the SCO console's F1. The urxvt (1015) and SGR (1006)
+//   forms are CSI sequences no key has.
 // A token waits for its next byte for kEscapeTimeout at most; then it is
 // settled (a lone ESC is the Escape key) or dropped. A byte that cannot go
 // on in a token cuts it short: the token is dropped and the byte begins
@@ -75,6 +80,8 @@ class KeyDecoder {
   bool ReadLinuxFunction(unsigned char byte, std::vector<Key>& keys);
   bool ReadSs3(unsigned char byte, std::vector<Key>& keys);
   bool ReadMouseReport(unsigned char byte, std::vector<Key>& keys);
+  // One of a mouse report's values is read: the report ends after its last.
+  void EndReportValue();
   bool ReadString(unsigned char byte);
   bool ReadUtf8(unsigned char byte);
 
@@ -97,11 +104,9 @@ class KeyDecoder {
   bool overflowed_ = false;  // too long to be a key: scanned, not kept
   bool digits_only_ = true;  // a CSI's parameters so far, kept or not, are digits
   bool bel_ends_ = false;    // the string is one a BEL ends too
-  int bytes_missing_ =
-      0;  // a UTF-8 character's continuation bytes, or a mouse report's UTF-8 values, to come
-  bool value_lead_ = false;   // a mouse report's UTF-8 value began with a lead byte
-  int report_bytes_ = 0;      // a mouse report's bytes so far, up to the X10 form's three
-  bool utf8_report_ = false;  // a continuation byte after the three: the UTF-8 form
+  int bytes_missing_ = 0;    // a UTF-8 character's continuation bytes to come
+  int values_missing_ = 0;   // a mouse report's values to come
+  bool value_lead_ = false;  // a mouse report's value so far is a lead byte
   Clock::time_point last_byte_at_{};
 };
 

@@ -139,6 +139,12 @@ constexpr KeyRow kKeyRows[] = {
     {"\x1bOc", PcKey::kRight, kPcCtrl},
     {"\x1bOd", PcKey::kLeft, kPcCtrl},
 
+    // Keypad Enter, which types Enter: SS3 M in the keypad's application
+    // mode (xterm, VTE and most since the VT100), and the kitty keyboard
+    // protocol's number for it, which tells it from the main Enter's 13.
+    {"\x1bOM", '\r', kModifiable},
+    {"\x1b[57414u", '\r', kModifiable},
+
     // F1 to F4 as SS3 (xterm, VTE and most), and PuTTY's "VT100+" function
     // keys on to F12.
     {"\x1bOP", PcKey::kF1, kModifiable},
@@ -241,18 +247,48 @@ const KeyRow* RowOf(std::string_view bytes) {
   return nullptr;
 }
 
-// xterm's modifier parameter, plain decimal from 2 to 16, as modifier bits.
-std::optional<std::uint8_t> XtermModifiers(std::string_view parameter) {
-  if (parameter.empty() || parameter.size() > 2 || parameter[0] == '0') return std::nullopt;
-  int m = 0;
-  for (const char digit : parameter) {
+// A number in a parameter: plain decimal, no leading zero, no longer than
+// any that terminals send.
+std::optional<int> Number(std::string_view text) {
+  if (text.empty() || text.size() > 6 || (text[0] == '0' && text.size() > 1)) return std::nullopt;
+  int value = 0;
+  for (const char digit : text) {
     if (digit < '0' || digit > '9') return std::nullopt;
-    m = m * 10 + (digit - '0');
+    value = value * 10 + (digit - '0');
   }
-  if (m < 2 || m > 16) return std::nullopt;
-  const int bits = m - 1;
+  return value;
+}
+
+// `text` cut at the first `separator`: before it, and after it (empty, and
+// `found` false, when there is none).
+struct Cut {
+  std::string_view before, after;
+  bool found;
+};
+Cut CutAt(std::string_view text, char separator) {
+  const std::size_t at = text.find(separator);
+  if (at == std::string_view::npos) return {text, {}, false};
+  return {text.substr(0, at), text.substr(at + 1), true};
+}
+
+// The kitty protocol's event types (key_table.h): only a press is a key.
+constexpr int kPress = 1;
+// The largest modifier parameter: kitty's eight bits, plus one.
+constexpr int kMostModifierParameter = 256;
+// The bits of the parameter, less one, that count as Alt, and those that
+// count for nothing.
+constexpr int kAltLikeBits = 8 | 16 | 32;
+
+// The modifier parameter, m or m:event (key_table.h), as PcModifiers; none
+// for a repeat, a release, or a parameter no terminal sends.
+std::optional<std::uint8_t> ModifierBits(std::string_view parameter) {
+  const Cut event = CutAt(parameter, ':');
+  const auto m = Number(event.before);
+  if (!m || *m < 1 || *m > kMostModifierParameter) return std::nullopt;
+  if (event.found && Number(event.after) != kPress) return std::nullopt;
+  const int bits = *m - 1;
   return static_cast<std::uint8_t>((bits & (kPcShift | kPcAlt | kPcCtrl)) |
-                                   ((bits & 8) ? kPcAlt : 0));
+                                   ((bits & kAltLikeBits) ? kPcAlt : 0));
 }
 
 // The key of the modifiable row ESC `introducer` `number` `final`, with
@@ -269,32 +305,78 @@ std::optional<TableKey> Modified(char introducer, std::string_view number, char 
   return TableKey{row->key, static_cast<std::uint8_t>((row->modifiers & ~kModifiable) | modifiers)};
 }
 
+// A form with the modifier parameter (kModifiable): n ; m, or in SS3 m
+// alone.
+std::optional<TableKey> ModifiedForm(char introducer, std::string_view parameters, char final) {
+  const Cut semicolon = CutAt(parameters, ';');
+  const std::string_view number = semicolon.before;
+  const auto modifiers = ModifierBits(semicolon.found ? semicolon.after : parameters);
+  if (!modifiers) return std::nullopt;
+  if (introducer == '[' && semicolon.found) {
+    if (const auto key = Modified('[', number, final, *modifiers)) return key;
+  }
+  // 1 ; m (or in SS3 m alone) stands for a row without a number: CSI, or SS3.
+  if (semicolon.found ? number != "1" : introducer != 'O') return std::nullopt;
+  if (introducer == '[') {
+    if (const auto key = Modified('[', {}, final, *modifiers)) return key;
+  }
+  return Modified('O', {}, final, *modifiers);
+}
+
+// The key that types the character `code` (ASCII: the others type nothing
+// an answer needs), with `modifiers`.
+std::optional<TableKey> CharacterKey(int code, std::uint8_t modifiers) {
+  if (code < 1 || code > 0x7f) return std::nullopt;
+  return TableKey{static_cast<char>(code), modifiers};
+}
+
+// The kitty protocol's form, and xterm's with formatOtherKeys: the
+// parameters of ESC [ ... u, c : shifted : base ; m ; text. The key is c
+// with its modifiers, or the shifted key where it came and Shift is held;
+// the base layout key and the text say nothing more.
+std::optional<TableKey> KittyForm(std::string_view parameters) {
+  const Cut key_field = CutAt(parameters, ';');
+  const Cut code_text = CutAt(key_field.before, ':');
+  const auto code = Number(code_text.before);
+  if (!code) return std::nullopt;
+  const Cut modifier_field = CutAt(key_field.after, ';');
+  // An empty modifier field, as before a text, is kitty's default: none.
+  const auto modifiers = modifier_field.before.empty() ? std::optional<std::uint8_t>(kPcNone)
+                                                       : ModifierBits(modifier_field.before);
+  const std::string_view text = modifier_field.after;
+  if (!modifiers || text.find_first_not_of("0123456789:") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  if (const auto row = Modified('[', code_text.before, 'u', *modifiers)) return row;
+  const Cut shifted_text = CutAt(code_text.after, ':');
+  const auto shifted = Number(shifted_text.before);
+  return CharacterKey((*modifiers & kPcShift) && shifted ? *shifted : *code, *modifiers);
+}
+
+// xterm's modifyOtherKeys: the parameters of ESC [ 27 ; m ; c ~ after 27 ;.
+std::optional<TableKey> ModifyOtherKeysForm(std::string_view parameters) {
+  const Cut semicolon = CutAt(parameters, ';');
+  const auto modifiers = ModifierBits(semicolon.before);
+  const auto code = Number(semicolon.after);
+  if (!modifiers || !code) return std::nullopt;
+  return CharacterKey(*code, *modifiers);
+}
+
 }  // namespace
 
 std::optional<TableKey> FindKey(std::string_view sequence) {
   if (const KeyRow* row = RowOf(sequence)) {
     return TableKey{row->key, static_cast<std::uint8_t>(row->modifiers & ~kModifiable)};
   }
-  // A form with xterm's modifier parameter (kModifiable): n ; m, or in SS3
-  // m alone.
   if (sequence.size() < 4) return std::nullopt;
   const char introducer = sequence[1];
   const char final = sequence.back();
   const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
-  const std::size_t semicolon = parameters.find(';');
-  const bool alone = semicolon == std::string_view::npos;
-  const std::string_view number = alone ? std::string_view() : parameters.substr(0, semicolon);
-  const auto modifiers = XtermModifiers(alone ? parameters : parameters.substr(semicolon + 1));
-  if (!modifiers) return std::nullopt;
-  if (introducer == '[' && !number.empty()) {
-    if (const auto key = Modified('[', number, final, *modifiers)) return key;
+  if (introducer == '[' && final == 'u') return KittyForm(parameters);
+  if (introducer == '[' && final == '~' && parameters.substr(0, 3) == "27;") {
+    return ModifyOtherKeysForm(parameters.substr(3));
   }
-  // 1 ; m (or in SS3 m alone) stands for a row without a number: CSI, or SS3.
-  if (number != "1" && !(introducer == 'O' && alone)) return std::nullopt;
-  if (introducer == '[') {
-    if (const auto key = Modified('[', {}, final, *modifiers)) return key;
-  }
-  return Modified('O', {}, final, *modifiers);
+  return ModifiedForm(introducer, parameters, final);
 }
 
 const std::string_view kStringIntroducers = "P]_^X";

@@ -96,6 +96,20 @@ std::vector<Case> AbortCases() {
       {"\x1b[34;3~", {kAltF10}},   // Alt+Shift
       {"\x1b[34;5~", {kCtrlF10}},  // Ctrl+Shift
       {"\x1b[34;9~", {kAltF10}},
+      // The kitty keyboard protocol: the modifier parameter from 1 (none) to
+      // 256, its Super, Hyper and Meta as Alt, its Caps Lock and Num Lock
+      // counting for nothing, and a press's event type (1).
+      {"\x1b[21;1~", {kF10}},
+      {"\x1b[21;1:1~", {kF10}},
+      {"\x1b[21;5:1~", {kCtrlF10}},
+      {"\x1b[21;17~", {kAltF10}},     // Hyper
+      {"\x1b[21;33~", {kAltF10}},     // Meta
+      {"\x1b[21;65~", {kF10}},        // with Caps Lock on
+      {"\x1b[21;129~", {kF10}},       // with Num Lock on
+      {"\x1b[21;194~", {kShiftF10}},  // Shift with both locks on
+      {"\x1b[21;256~", {kCtrlF10}},
+      {"\x1b[34;1~", {kShiftF10}},
+      {"\x1b[233;1:1z", {kF10}},
       // Among other keys.
       {"y\x1b[21~n", {"y", kF10, "n"}},
       {"\x1b[21\x1b[21~", {kF10}},  // a cut-off sequence, then a whole one
@@ -104,6 +118,7 @@ std::vector<Case> AbortCases() {
       {"\x1b[M !!\x1b[21~", {kF10}},
       {"\x1b[M \x1b[21~", {kF10}},              // a mouse report cut short
       {"\x1b[M\x1b[21~", {ScanKey(59), kF10}},  // SCO's F1, then F10
+      {"\x1b[M \xc3\x85\x1b[21~", {kF10}},      // X10 read as UTF-8: an ESC after it is never lost
       {"\x1b[?2004;2$y\x1b[21~", {kF10}},
       {"\x1bP1$r0m\x1b\\\x1b[21~", {kF10}},
       {"\x1bP1$r0m\x1b[21~", {kF10}},  // a string never ended
@@ -230,11 +245,14 @@ std::vector<Case> OtherCases() {
       {Csi("?1;2c") + "y", {"y"}},
       {Csi("200~") + "hi" + Csi("201~"), {"h", "i"}},  // bracketed paste
       {Csi(std::string(100, '1') + ";" + std::string(100, '2') + "~") + "y", {"y"}},
-      {Csi("21;1~") + Csi("21;17~") + Csi("021~") + Csi("21;02~") + Csi("21;2;3~") + "y", {"y"}},
+      {Csi("21;0~") + Csi("21;257~") + Csi("021~") + Csi("21;02~") + Csi("21;2;3~") + "y", {"y"}},
+      // A repeat or a release is no key: F10 held, or let go.
+      {Csi("21;1:2~") + Csi("21;1:3~") + Csi("21;5:3~") + Csi("34;1:2~") + "y", {"y"}},
+      {Csi("21;1:0~") + Csi("21;1:4~") + Csi("21;1:1:1~") + Csi("21;:1~") + "y", {"y"}},
       {Csi("21 ~") + Csi("21;2$") + Csi("21;5^") + "y", {"y"}},
-      {Csi("34$") + Csi("34@") + Csi("34;1~") + "y", {"y"}},  // not what rxvt sends
+      {Csi("34$") + Csi("34@") + "y", {"y"}},  // not what rxvt sends
       {Csi("1;5V") + Csi("2A") + Csi("E") + "y", {"y"}},
-      {Ss3("z") + Ss3("99P") + Ss3("1;1P") + "y", {"y"}},
+      {Ss3("z") + Ss3("257P") + Ss3("1;0P") + "y", {"y"}},
       {Esc(Csi("99~")) + "y", {"y"}},
 
       // A byte outside the grammar ends a sequence and counts on its own.
@@ -259,26 +277,67 @@ std::vector<Case> OtherCases() {
       {Csi("M") + " \xb6!" + "y", {"y"}},  // column 150
       {Csi("M") + " \xc8!" + "y", {"y"}},  // column 168, a byte that could begin UTF-8
       {Csi("M") + " !\xff" + "n", {"n"}},
+      {Csi("M") + " !\xc8" + "n", {"n"}},  // row 168: a lead, and no continuation after it
       {Esc(Csi("M")) + " Y!" + "n", {"n"}},
-      // ... from a window 163 columns wide and 97 rows tall or more: bytes
-      // from C2 and then from 80, which UTF-8 would take for one character.
-      {Csi("M") + " \xc3\x85" + "y", {"y"}},             // column 163, row 101
-      {Csi("M") + " \xdf\xbf" + "Y" + "n", {"Y", "n"}},  // column 191, row 159
-      {Esc(Csi("M")) + "#\xc2\x80" + "n", {"n"}},        // column 162, row 96
+      // ... past the window's 223rd column or row, which X10 cannot send,
+      // xterm sends a 0, and rxvt the byte its sum wraps to.
+      {Csi("M") + " " + std::string(1, '\0') + "Y" + "n", {"n"}},
+      {Csi("M") + " \r\x03" + "y", {"y"}},
       // ... in the UTF-8 form (1005): one character each, two bytes past 95.
-      // Told from X10 by a continuation byte after the first three bytes,
-      // which no key begins; else read as X10, and the byte after the three
-      // is a key.
       {Csi("M") + "\xc2\x80\xc3\xbfY" + "n", {"n"}},
-      {Csi("M") + " Y\xdf\xbf" + "y", {"y"}},         // the last value's: either way no key
-      {Csi("M") + " \xc2\x80!" + "y", {"!", "y"}},    // as X10 column 162, row 96, then "!"
-      {Csi("M") + " \xc2\x80\xc3\xbf" + "y", {"y"}},  // as X10, then a character
+      {Csi("M") + " \xc2\x80N" + "y", {"y"}},         // column 96, row 46: the N is the row
+      {Csi("M") + " \xc3\xbfY" + "n", {"n"}},         // column 159, row 57
+      {Csi("M") + " Y\xdf\xbf" + "y", {"y"}},         // row 2015, the last the form reaches
+      {Csi("M") + "\xc2\xa0y\xc2\x80" + "n", {"n"}},  // button 128 (the 8th), row 96
+      {Csi("M") + " \xdf\xbf" + std::string(1, '\0') + "n", {"n"}},  // past its last row
+      // ... and where X10's bytes hold a lead and a continuation (a column
+      // 162-191 and a row 96-159, a window at least that large), read as
+      // the UTF-8 form: its third value is the byte after it, and a key
+      // typed in the same instant is lost, never a report's byte taken for
+      // one.
+      {Csi("M") + " \xc3\x85" + "y" + "n", {"n"}},  // column 163, row 101
+      {Esc(Csi("M")) + "#\xc2\x80" + "n" + "Y", {"Y"}},
       // ... urxvt's (1015) and SGR (1006): CSI sequences of numbers.
       {Csi("32;57;10M") + Csi("35;89;1M") + "y", {"y"}},
       {Csi("<0;57;10M") + Csi("<0;57;10m") + Csi("<64;89;46M") + "n", {"n"}},
-      // ... cut short by a control byte, which counts on its own.
-      {Csi("M") + " Y" + "\r", {"\r"}},
-      {Csi("M") + " \xc3" + "\r", {"\r"}},
+      // ... cut short by an ESC, which begins the next token.
+      {Csi("M") + " Y" + Esc("y"), {F(21)}},
+      {Csi("M") + " \xc3" + Csi("A"), {F(72)}},
+
+      // The kitty keyboard protocol and xterm's modifyOtherKeys: a key that
+      // types a character as ESC [ c u and ESC [ 27 ; m ; c ~, c its code;
+      // its modifiers as in the plain bytes of the same press (Shift gives Y
+      // or N; Ctrl a control character, Ctrl+Y 25; Alt the PC's Alt code, as
+      // ESC y; none of those answers).
+      {Csi("121u") + Csi("110u") + Csi("13u"), {"y", "n", "\r"}},
+      {Csi("89u") + Csi("78u"), {"Y", "N"}},
+      {Csi("121;2u") + Csi("121:89;2u") + Csi("27;2;89~") + Csi("89;2u"), {"Y", "Y", "Y", "Y"}},
+      {Csi("110;2u") + Csi("110:78;2u") + Csi("27;2;78~") + Csi("27;1;110~"), {"N", "N", "N", "n"}},
+      {Csi("121:89u") + Csi("121::121;2u") + Csi("121;2;89u"),
+       {"y", "Y", "Y"}},                               // Shift alone says
+      {Csi("121;;121u") + Csi("0;;121u"), {"y"}},      // text: the key says what was pressed
+      {Csi("121;65u") + Csi("110;129u"), {"y", "n"}},  // Caps Lock, Num Lock
+      {Csi("121;5u") + Csi("27;5;121~") + Csi("110;6u") + Csi("99;5u"),
+       {"\x19", "\x19", "\x0e", "\x03"}},
+      {Csi("109;5u") + Csi("27;5;109~") + Csi("109;7u") + "y", {"y"}},      // Ctrl+M is not Enter
+      {Csi("13;5u") + Csi("13;2u") + Csi("27;5;13~"), {"\r", "\r", "\r"}},  // Enter as plain
+      {Csi("121;3u") + Csi("27;3;121~") + Csi("110;4u") + Csi("121;9u") + Csi("121;7u"),
+       {F(21), F(21), F(49), F(21)}},
+      {Esc(Csi("121u")) + Csi("13;3u") + Csi("27;3u") + Csi("127;3u"), {F(21), F(28), F(1), F(14)}},
+      {Csi("9u") + Csi("27u") + Csi("127u"), {"\t", kEscapeKey, "\x7f"}},
+      // ... a press only: a repeat or a release is no key.
+      {Csi("121;1:1u") + Csi("121;1:2u") + Csi("121;1:3u") + Csi("13;1:3u"), {"y"}},
+      {Csi("110;2:3u") + Csi("27;2;78~") + Csi("57414;1:3u"), {"N"}},
+      // ... what no terminal sends: no key.
+      {Csi("121;0u") + Csi("121;257u") + Csi("0121u") + Csi("233u") + Csi("121:233;2u"), {}},
+      {Csi("?1u") + Csi("121;1;y") + Csi("27;2;89;1~") + Csi("27;2~") + Csi("27;2;089~") + "n",
+       {"n"}},
+
+      // Keypad Enter in the keypad's application mode, and kitty's.
+      {Ss3("M") + Csi("57414u"), {"\r", "\r"}},
+      {Ss3("2M") + Csi("1;5M") + Ss3("1;2M") + Csi("57414;2u"), {"\r", "\r", "\r", "\r"}},
+      {Esc(Ss3("M")) + Csi("57414;3u") + Ss3("y") + Ss3("n"),
+       {F(28), F(28)}},  // 9 and . not answers
 
       // Strings, to their ST (ESC \) or, for OSC, BEL: no key, whatever
       // they hold; the key after one counts.
@@ -520,37 +579,58 @@ const TableRow kTableRows[] = {
 };
 // clang-format on
 
-// xterm's modifier parameter m adds the bits of m - 1: 1 Shift, 2 Alt, 4
-// Ctrl, 8 Meta (as Alt); Ctrl wins over Alt, Alt over Shift.
+// The modifier parameter m adds the bits of m - 1: 1 Shift, 2 Alt, 4 Ctrl;
+// xterm's Meta (8) and kitty's Super, Hyper and Meta (8, 16, 32) count as
+// Alt, kitty's Caps Lock and Num Lock (64, 128) for nothing; Ctrl wins over
+// Alt, Alt over Shift.
 int CodeWithParameter(const std::vector<int>& codes, int m) {
   const int bits = m - 1;
   if (bits & 4) return codes[3];
-  if (bits & (2 | 8)) return codes[2];
+  if (bits & (2 | 8 | 16 | 32)) return codes[2];
   if (bits & 1) return codes[1];
   return codes[0];
 }
 
 // The forms with the parameter m: ESC [ n ~ as ESC [ n ; m ~, ESC [ A as
 // ESC [ 1 ; m A, ESC O P as ESC [ 1 ; m P, ESC O 1 ; m P and ESC O m P.
-std::vector<std::string> FormsWithParameter(std::string_view row, int m) {
-  const std::string number(row.substr(2, row.size() - 3)), final(1, row.back()),
-      parameter = std::to_string(m);
-  if (row[1] == '[') return {Csi((number.empty() ? "1" : number) + ";" + parameter + final)};
-  return {Csi("1;" + parameter + final), Ss3("1;" + parameter + final), Ss3(parameter + final)};
+std::vector<std::string> FormsWithParameter(std::string_view row, std::string_view parameter) {
+  const std::string number(row.substr(2, row.size() - 3)), final(1, row.back()), m(parameter);
+  if (row[1] == '[') return {Csi((number.empty() ? "1" : number) + ";" + m + final)};
+  return {Csi("1;" + m + final), Ss3("1;" + m + final), Ss3(m + final)};
 }
 
-// Each row, and for each row the parameter applies to its forms with m from
-// 2 to 16, and with 1 and 17, which no terminal sends: no key.
+// The parameters a terminal sends: xterm's 2 to 16, kitty's from 1 to 256
+// (with a press's event type, 1, or without), and some that none sends.
+struct Parameter {
+  std::string text;
+  int m;  // 0: no terminal sends it, no key
+};
+
+std::vector<Parameter> Parameters() {
+  std::vector<Parameter> parameters;
+  for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 33, 65, 129, 194, 256}) {
+    parameters.push_back({std::to_string(m), m});
+  }
+  for (int m : {1, 2, 5}) parameters.push_back({std::to_string(m) + ":1", m});
+  // No key: out of range, a leading zero, a repeat, a release, no event.
+  for (const char* text : {"0", "257", "02", "1:2", "1:3", "5:2", "2:3", "1:0", "1:", "1:1:1"}) {
+    parameters.push_back({text, 0});
+  }
+  return parameters;
+}
+
+// Each row, and for each row the parameter applies to, its forms with each
+// parameter.
 std::vector<Case> TableCases() {
   std::vector<Case> cases;
   for (const TableRow& row : kTableRows) {
     cases.push_back({std::string(row.bytes), {F(row.codes[0])}});
     if (row.codes.size() == 1) continue;
-    for (int m = 1; m <= 17; ++m) {
-      for (std::string& form : FormsWithParameter(row.bytes, m)) {
-        const bool sent = m >= 2 && m <= 16;
-        cases.push_back(
-            {std::move(form), sent ? Keys{F(CodeWithParameter(row.codes, m))} : Keys{}});
+    for (const Parameter& parameter : Parameters()) {
+      for (std::string& form : FormsWithParameter(row.bytes, parameter.text)) {
+        cases.push_back({std::move(form), parameter.m
+                                              ? Keys{F(CodeWithParameter(row.codes, parameter.m))}
+                                              : Keys{}});
       }
     }
   }
@@ -702,6 +782,95 @@ TEST(KeyDecoderAbort, OnlyTheF10FormsGiveAnAbortKey) {
   }
   for (const Case& c : OtherCases()) {
     EXPECT_FALSE(AnyAbortKey(Decode(c.bytes))) << Shown(c.bytes);
+  }
+}
+
+// A mouse report's value in the UTF-8 form (1005): one byte below 128, two
+// from there.
+std::string Utf8Value(int value) {
+  if (value < 0x80) return std::string(1, static_cast<char>(value));
+  return {static_cast<char>(0xc0 | (value >> 6)), static_cast<char>(0x80 | (value & 0x3f))};
+}
+
+enum class MouseForm { kX10, kUtf8 };
+
+std::string MouseReport(MouseForm form, int button, int column, int row) {
+  if (form == MouseForm::kX10) {
+    return Csi("M") + static_cast<char>(32 + button) + static_cast<char>(32 + column) +
+           static_cast<char>(32 + row);
+  }
+  return Csi("M") + Utf8Value(32 + button) + Utf8Value(32 + column) + Utf8Value(32 + row);
+}
+
+// A window as large as X10 reaches across (223 columns) and 162 rows tall.
+constexpr int kMouseColumns = 223;
+constexpr int kMouseRows = 162;
+
+// Where an X10 report's bytes hold what the UTF-8 form sends for one value,
+// a lead C2-DF and a continuation 80-BF: a column 162-191 and a row 96-159
+// (for these buttons, whose bytes are no leads). Read so, its third value
+// is the byte after it.
+bool X10ReadAsUtf8(int column, int row) {
+  return column >= 162 && column <= 191 && row >= 96 && row <= 159;
+}
+
+// A press, a release, a drag, the wheel, and buttons whose X10 byte is Y
+// (57) or n (78).
+constexpr int kMouseButtons[] = {0, 3, 32, 64, 57, 78};
+
+Keys DecodeBytewise(std::string_view bytes) {
+  KeyDecoder decoder;
+  Keys keys;
+  for (const char c : bytes) decoder.Feed(std::string_view(&c, 1), kStart, keys);
+  decoder.Expire(At(1000), keys);
+  return keys;
+}
+
+// Every click at every position, alone and with an answer typed in the same
+// instant, read whole and a byte per read: alone, no key at all; with the
+// answer, that answer once, but where the X10 form's bytes read as the UTF-8
+// form's, none: the lesser fault, the user sees nothing happen and presses
+// again, where reading it as X10 would let a UTF-8 report's row byte answer.
+TEST(KeyDecoderMouse, NoReportAtAnyPositionGivesAKey) {
+  constexpr std::string_view kAnswers = "yYnN\r";
+  for (const MouseForm form : {MouseForm::kX10, MouseForm::kUtf8}) {
+    SCOPED_TRACE(form == MouseForm::kX10 ? "X10" : "UTF-8");
+    int keys_alone = 0, answers_glued = 0, positions = 0, wrong = 0;
+    for (const int button : kMouseButtons) {
+      for (int column = 1; column <= kMouseColumns; ++column) {
+        for (int row = 1; row <= kMouseRows; ++row) {
+          const std::string report = MouseReport(form, button, column, row);
+          const Key answer(1, kAnswers[static_cast<std::size_t>(positions++) % kAnswers.size()]);
+          const bool lost = form == MouseForm::kX10 && X10ReadAsUtf8(column, row);
+          const Keys expected = lost ? Keys{} : Keys{answer};
+          const Keys alone = Decode(report), glued = Decode(report + answer);
+          keys_alone += static_cast<int>(alone.size() + DecodeBytewise(report).size());
+          answers_glued += static_cast<int>(glued.size());
+          if ((glued != expected || DecodeBytewise(report + answer) != expected) && ++wrong <= 5) {
+            ADD_FAILURE() << "button " << button << ", column " << column << ", row " << row << ": "
+                          << Shown(report + answer);
+          }
+        }
+      }
+    }
+    EXPECT_EQ(keys_alone, 0);
+    EXPECT_EQ(wrong, 0);
+    // Each button's answers: every position's, less X10's 30 columns by 64
+    // rows read as UTF-8.
+    const int per_button = kMouseColumns * kMouseRows - (form == MouseForm::kX10 ? 30 * 64 : 0);
+    EXPECT_EQ(answers_glued, per_button * static_cast<int>(std::size(kMouseButtons)));
+  }
+}
+
+// Reports glued to each other, as a drag sends them, then an answer.
+TEST(KeyDecoderMouse, ReportsBackToBackThenAnAnswer) {
+  for (const MouseForm form : {MouseForm::kX10, MouseForm::kUtf8}) {
+    std::string drag;
+    for (int column = 1; column <= kMouseColumns; ++column) {
+      drag += MouseReport(form, 32, column, (column * 7) % kMouseRows + 1);
+    }
+    EXPECT_EQ(Decode(drag + "N" + MouseReport(form, 3, 100, 78) + "y"), (Keys{"N", "y"}));
+    EXPECT_EQ(DecodeBytewise(drag + "N" + MouseReport(form, 3, 100, 78) + "y"), (Keys{"N", "y"}));
   }
 }
 
@@ -858,9 +1027,9 @@ TEST_F(KeyDecoderTimeout, ReportsAndStringsKeepTogetherWithinTheTimeoutAndEndAtI
       {"a mouse report in UTF-8 trickling in",
        {{0, Csi("M") + "\xc3"}, {40, "\xbf"}, {80, "\xc3"}, {120, "\xbf"}, {160, "!"}, {170, "y"}},
        {"y"}},
-      {"X10 from a large window, a letter typed soon after it",
-       {{0, Csi("M") + " \xc3\x85"}, {30, "y"}},
-       {"y"}},
+      {"X10 from a large window, a letter typed soon after it: lost, read as the UTF-8 form's row",
+       {{0, Csi("M") + " \xc3\x85"}, {30, "y"}, {60, "n"}},
+       {"n"}},
       {"X10 from a large window, a letter typed after its time",
        {{0, Csi("M") + " \xc3\x85"}, {100, "y"}},
        {"y"}},
