@@ -4,9 +4,11 @@
 // The first byte picks the mode. Even: the rest is raw terminal input, read
 // in pieces whose sizes and the time before each come from a control byte in
 // front of it. Odd: the rest picks pieces the grammar names (answers, F10 in
-// all its forms, other sequences, over-long and unfinished ones, lone
-// Escapes with and without a gap, Alt and a character, UTF-8, mouse reports
-// in every encoding, strings of every kind, reports), each split
+// all its forms, keys with a character in the kitty protocol's and xterm's
+// modifyOtherKeys forms, keypad Enter, other sequences, over-long and
+// unfinished ones, lone Escapes with and without a gap, Alt and a
+// character, UTF-8, mouse reports in every encoding, strings of every kind,
+// reports), each split
 // into reads at random, with gaps at random between them.
 //
 // The builds that prove the grammar finds faults compile the same target
@@ -129,6 +131,17 @@ std::string Parameters(Reader& r, int count) {
   return s;
 }
 
+// A modifier parameter: xterm's and kitty's, those next to them, and at
+// times an event type (a press, a repeat, a release, or none of those).
+std::string ModifierParameter(Reader& r) {
+  static constexpr std::string_view kEdges[] = {"0",   "1",   "16",  "17", "33", "65",
+                                                "129", "256", "257", "02", ""};
+  std::string s = r.Next() % 2 ? std::to_string(r.Next() % 20)
+                               : std::string(kEdges[r.Next() % std::size(kEdges)]);
+  if (r.Next() % 3 == 0) s += std::string(":") + r.Pick("11230");
+  return s;
+}
+
 // F10 in the forms terminals send, and their near misses.
 std::string F10Form(Reader& r) {
   static constexpr std::string_view kForms[] = {
@@ -137,8 +150,44 @@ std::string F10Form(Reader& r) {
   std::string s = r.Next() % 4 == 0 ? "\x1b\x1b" : "\x1b";
   const std::string_view form = kForms[r.Next() % std::size(kForms)];
   s += form;
-  // xterm's modifier parameter, 0 to 19, and the final byte after it.
-  if (form.back() == ';') s += std::to_string(r.Next() % 20) + r.Pick("~~~z$^@");
+  // A modifier parameter, and the final byte after it.
+  if (form.back() == ';') s += ModifierParameter(r) + r.Pick("~~~z$^@");
+  return s;
+}
+
+// A key with a character in the kitty keyboard protocol's form and xterm's
+// modifyOtherKeys, keypad Enter in its forms, and their near misses: the
+// codes of the answers' keys and their neighbours, shifted keys, modifiers,
+// event types, texts.
+std::string CharacterForm(Reader& r) {
+  static constexpr std::string_view kCodes[] = {"121", "110", "89", "78",    "13",  "109",
+                                                "77",  "99",  "0",  "57414", "233", "0121"};
+  const auto code = [&r] {
+    return r.Next() % 4 ? std::string(kCodes[r.Next() % std::size(kCodes)])
+                        : std::to_string(r.Next() % 130);
+  };
+  std::string s = r.Next() % 4 == 0 ? "\x1b\x1b[" : "\x1b[";
+  switch (r.Next() % 4) {
+    case 0:  // xterm's modifyOtherKeys
+      s += "27;" + ModifierParameter(r) + ";" + code() + "~";
+      break;
+    case 1: {  // keypad Enter in the keypad's application mode, and its 9 and .
+      static constexpr std::string_view kEnters[] = {"OM", "O2M", "O1;5M", "[1;2M",
+                                                     "[M", "Oy",  "On",    "O5y"};
+      s.pop_back();
+      s += kEnters[r.Next() % std::size(kEnters)];
+      if (r.Next() % 4 == 0) s.insert(s.size() - 1, ";" + ModifierParameter(r));
+      break;
+    }
+    default:  // kitty's, and xterm's formatOtherKeys
+      s += code();
+      if (r.Next() % 3 == 0) s += ":" + (r.Next() % 2 ? code() : "");
+      if (r.Next() % 4 == 0) s += ":" + code();
+      if (r.Next() % 2) s += ";" + ModifierParameter(r);
+      if (r.Next() % 4 == 0) s += ";" + code();
+      s += r.Next() % 8 ? 'u' : r.Pick("~M");
+      break;
+  }
   return s;
 }
 
@@ -165,9 +214,21 @@ std::string Utf8Value(int value) {
 }
 
 // A mouse report in one of the encodings terminals send, at times cut short.
+// X10's values: an answer's letter, any byte a position gives, xterm's 0
+// past the window's end, and the control bytes rxvt's sums wrap to.
 std::string MouseReport(Reader& r) {
   const auto value = [&r] {
-    return r.Next() % 2 ? static_cast<int>(r.Pick("YyNn")) : r.Range(0x20, 0xff);
+    switch (r.Next() % 8) {
+      case 0:
+        return 0;
+      case 1:
+        return r.Range(0x01, 0x1f);
+      case 2:
+      case 3:
+        return static_cast<int>(r.Pick("YyNn"));
+      default:
+        return r.Range(0x20, 0xff);
+    }
   };
   std::string s = "\x1b[";
   switch (r.Next() % 4) {
@@ -175,10 +236,13 @@ std::string MouseReport(Reader& r) {
       s += 'M';
       for (int i = 0; i < 3; ++i) s += static_cast<char>(value());
       break;
-    case 1:  // UTF-8 (1005)
+    case 1:  // UTF-8 (1005): from 96 two bytes, the row at times an answer's letter
       s += 'M';
-      for (int i = 0; i < 3; ++i)
-        s += Utf8Value(r.Next() % 2 ? value() : 32 + (r.Next() << 8 | r.Next()) % 2016);
+      for (int i = 0; i < 3; ++i) {
+        const bool letter = i == 2 && r.Next() % 2;
+        const int wide = 32 + (r.Next() << 8 | r.Next()) % 2016;
+        s += Utf8Value(letter ? r.Pick("YyNn") : r.Next() % 2 ? value() : wide);
+      }
       break;
     case 2:  // urxvt (1015)
       s += std::to_string(value()) + ";" + std::to_string(r.Range(1, 300)) + ";" +
@@ -271,7 +335,7 @@ Arrivals StructuredInput(const std::uint8_t* data, std::size_t size) {
   long now = 0;
   while (r.More()) {
     std::string piece;
-    switch (r.Next() % 12) {
+    switch (r.Next() % 13) {
       case 0:
         piece = std::string(1, r.Pick(kAnswers));
         break;
@@ -304,6 +368,9 @@ Arrivals StructuredInput(const std::uint8_t* data, std::size_t size) {
         break;
       case 10:
         piece = Report(r);
+        break;
+      case 11:
+        piece = CharacterForm(r);
         break;
       default:
         piece = Utf8(r);

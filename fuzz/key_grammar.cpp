@@ -31,17 +31,23 @@ int Continuations(Byte lead) {
 // Modifier bits of the grammar.
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
 
-// "2".."16" in plain decimal: xterm's modifier parameter, as bits.
-std::optional<int> XtermModifiers(std::string_view text) {
-  if (text.empty() || text.size() > 2 || text[0] == '0') return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 2 || value > 16) return std::nullopt;
-  const int bits = value - 1;
-  return (bits & (kShift | kAlt | kCtrl)) | ((bits & 8) ? kAlt : 0);
+// A decimal number without a leading zero, as a body's numbers are.
+std::optional<long> Decimal(std::string_view text) {
+  if (text.empty() || text.size() > 6 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+  if (!IsNumber(text)) return std::nullopt;
+  return std::stol(std::string(text));
+}
+
+// The modifier parameter: m from 1 to 256, then ":1" (a press) or nothing;
+// its bits m - 1 as the grammar's: 1, 2 and 4 themselves, 8, 16 and 32 Alt,
+// 64 and 128 nothing. Empty for any other text, a repeat or a release
+// included.
+std::optional<int> ModifierParameter(std::string_view text) {
+  if (text.size() >= 2 && text.substr(text.size() - 2) == ":1") text.remove_suffix(2);
+  const auto m = Decimal(text);
+  if (!m || *m < 1 || *m > 256) return std::nullopt;
+  const int bits = static_cast<int>(*m) - 1;
+  return (bits & (kShift | kAlt | kCtrl)) | ((bits & (8 | 16 | 32)) ? kAlt : 0);
 }
 
 // The F10 forms: CSI body final, with an Alt ESC in front or not.
@@ -56,12 +62,12 @@ std::optional<int> CsiF10Modifiers(std::string_view body, Byte final) {
     if (final == '~') return kShift;
     if (final == '^') return kCtrl | kShift;
   }
-  if (body.substr(0, 3) == "21;" && final == '~') return XtermModifiers(body.substr(3));
+  if (body.substr(0, 3) == "21;" && final == '~') return ModifierParameter(body.substr(3));
   if (body.substr(0, 3) == "34;" && final == '~') {
-    if (const auto modifiers = XtermModifiers(body.substr(3))) return *modifiers | kShift;
+    if (const auto modifiers = ModifierParameter(body.substr(3))) return *modifiers | kShift;
   }
   if (body == "233" && final == 'z') return 0;
-  if (body.substr(0, 4) == "233;" && final == 'z') return XtermModifiers(body.substr(4));
+  if (body.substr(0, 4) == "233;" && final == 'z') return ModifierParameter(body.substr(4));
   if (body.empty()) {
     if (final == 'V') return 0;
     if (final == 'h') return kShift;
@@ -75,6 +81,73 @@ std::optional<int> CsiF10Modifiers(std::string_view body, Byte final) {
 std::optional<int> Ss3F10Modifiers(std::string_view body, Byte final) {
   if (body.empty() && final == 'Y') return 0;
   return std::nullopt;
+}
+
+// The answer a key that types `code` gives with `modifiers`, if any: Alt
+// takes every answer away, Ctrl every one but Enter's, Shift makes a
+// letter a capital.
+std::optional<char> CharacterAnswer(long code, int modifiers) {
+  if (modifiers & kAlt) return std::nullopt;
+  if (modifiers & kCtrl) return code == '\r' ? std::optional<char>('\r') : std::nullopt;
+  if ((modifiers & kShift) && code >= 'a' && code <= 'z') code -= 'a' - 'A';
+  if (code < 0 || code > 0x7f || !IsAnswer(static_cast<Byte>(code))) return std::nullopt;
+  return static_cast<char>(code);
+}
+
+// `text` split at `separator`, every piece.
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t at; (at = text.find(separator)) != std::string_view::npos;) {
+    pieces.push_back(text.substr(0, at));
+    text.remove_prefix(at + 1);
+  }
+  pieces.push_back(text);
+  return pieces;
+}
+
+constexpr long kKeypadEnter = 57414;  // the kitty protocol's number for it
+
+// The answers of the kitty protocol's form, body "u": key[:shifted[:base]]
+// [; [modifiers] [; text]], and of xterm's modifyOtherKeys, body "~":
+// 27 ; modifiers ; key.
+std::optional<char> CsiAnswer(std::string_view body, Byte final) {
+  const std::vector<std::string_view> fields = Split(body, ';');
+  if (final == '~') {
+    if (fields.size() != 3 || fields[0] != "27") return std::nullopt;
+    const auto modifiers = ModifierParameter(fields[1]);
+    const auto code = Decimal(fields[2]);
+    if (!modifiers || !code) return std::nullopt;
+    return CharacterAnswer(*code, *modifiers);
+  }
+  if (final != 'u' || fields.size() > 3) return std::nullopt;
+  const std::vector<std::string_view> keys = Split(fields[0], ':');
+  if (keys.size() > 3) return std::nullopt;
+  const auto code = Decimal(keys[0]);
+  const std::optional<long> shifted = keys.size() > 1 ? Decimal(keys[1]) : std::nullopt;
+  if (!code || (keys.size() > 1 && !keys[1].empty() && !shifted)) return std::nullopt;
+  if (keys.size() > 2 && !keys[2].empty() && !Decimal(keys[2])) return std::nullopt;
+  std::optional<int> modifiers = 0;
+  if (fields.size() > 1 && !fields[1].empty()) modifiers = ModifierParameter(fields[1]);
+  if (!modifiers) return std::nullopt;
+  if (fields.size() > 2) {
+    for (std::string_view text : Split(fields[2], ':')) {
+      if (!text.empty() && !IsNumber(text)) return std::nullopt;
+    }
+  }
+  if (*code == kKeypadEnter) return CharacterAnswer('\r', *modifiers);
+  return CharacterAnswer((*modifiers & kShift) && shifted ? *shifted : *code, *modifiers);
+}
+
+// Keypad Enter: SS3 M, and its forms with a modifier parameter, CSI 1 ; m
+// M, SS3 1 ; m M, SS3 m M.
+std::optional<char> KeypadEnter(Byte introducer, std::string_view body, Byte final) {
+  if (final != 'M') return std::nullopt;
+  if (introducer == 'O' && body.empty()) return '\r';
+  std::optional<int> modifiers;
+  if (body.substr(0, 2) == "1;") modifiers = ModifierParameter(body.substr(2));
+  if (!modifiers && introducer == 'O') modifiers = ModifierParameter(body);
+  if (!modifiers) return std::nullopt;
+  return CharacterAnswer('\r', *modifiers);
 }
 
 // The PC's F10 codes: Ctrl before Alt before Shift.
@@ -154,6 +227,9 @@ class Reader {
         const auto modifiers =
             intro == '[' ? CsiF10Modifiers(parameters, c) : Ss3F10Modifiers(parameters, c);
         if (modifiers) keys_.push_back(F10Key(*modifiers | (alt ? kAlt : 0)));
+        auto answer = intro == '[' ? CsiAnswer(parameters, c) : std::nullopt;
+        if (!answer) answer = KeypadEnter(intro, parameters, c);
+        if (answer && !alt) keys_.push_back(Key(1, *answer));
         return;
       }
       if (IsParameter(c) || (intro == '[' && IsIntermediate(c))) continue;
@@ -173,21 +249,13 @@ class Reader {
     }
   }
 
-  // Three values after ESC [ M, in the X10 form a byte each from 0x20. A
-  // continuation byte right after the three shows the UTF-8 form instead,
-  // read from the first value again: each value a byte from 0x20, or a
-  // two-byte UTF-8 character. A byte below 0x20 cuts the report, and
-  // starts anew.
+  // Three values after ESC [ M: each a lead C2-DF and the continuation
+  // after it (the UTF-8 form's), or any other byte but ESC. An ESC cuts the
+  // report, and starts anew.
   void MouseReport() {
-    const std::size_t start = i_;
-    for (int values = 0; values < 3; ++values, ++i_) {
-      if (!Continues(i_) || At(i_) < 0x20) return;
-    }
-    if (!Continues(i_) || !IsContinuation(At(i_))) return;
-    i_ = start;
     for (int values = 0; values < 3 && Continues(i_); ++values) {
       const Byte value = At(i_);
-      if (value < 0x20) return;
+      if (value == kEsc) return;
       ++i_;
       if (value >= 0xc2 && value <= 0xdf && Continues(i_) && IsContinuation(At(i_))) ++i_;
     }

@@ -206,9 +206,9 @@ bool KeyDecoder::ReadSs3(Byte byte, std::vector<Key>& keys) {
 }
 
 bool KeyDecoder::ReadMouseReport(Byte byte, std::vector<Key>& keys) {
-  // No value is an ESC (a value past the window's end is a 0 in xterm, and
-  // rxvt's wrap to any byte): an ESC begins what comes next and cuts the
-  // report short.
+  // A value can be any byte but ESC (for a position past what the form
+  // reaches, xterm sends a 0 and rxvt the byte its sum wraps to), so an ESC
+  // cuts the report short: it begins what comes next.
   if (byte == kEsc) {
     SettleMouseReport(keys);
     EndToken();

@@ -331,25 +331,26 @@ std::optional<TableKey> CharacterKey(int code, std::uint8_t modifiers) {
 }
 
 // The kitty protocol's form, and xterm's with formatOtherKeys: the
-// parameters of ESC [ ... u, c : shifted : base ; m ; text. The key is c
-// with its modifiers, or the shifted key where it came and Shift is held;
-// the base layout key and the text say nothing more.
+// parameters of ESC [ ... u, c : shifted : base ; m ; text, every one but c
+// free to be left empty. The key is c with its modifiers, or the shifted key
+// where it came and Shift is held; the base layout key and the text (code
+// points apart by colons) say nothing more.
 std::optional<TableKey> KittyForm(std::string_view parameters) {
   const Cut key_field = CutAt(parameters, ';');
-  const Cut code_text = CutAt(key_field.before, ':');
-  const auto code = Number(code_text.before);
-  if (!code) return std::nullopt;
   const Cut modifier_field = CutAt(key_field.after, ';');
+  const Cut code_text = CutAt(key_field.before, ':');
+  const Cut shifted_text = CutAt(code_text.after, ':');
+  const auto code = Number(code_text.before);
+  const auto shifted = Number(shifted_text.before);
+  const std::string_view base = shifted_text.after, text = modifier_field.after;
+  const bool well_formed = code && (shifted || shifted_text.before.empty()) &&
+                           (base.empty() || Number(base)) &&
+                           text.find_first_not_of("0123456789:") == std::string_view::npos;
   // An empty modifier field, as before a text, is kitty's default: none.
   const auto modifiers = modifier_field.before.empty() ? std::optional<std::uint8_t>(kPcNone)
                                                        : ModifierBits(modifier_field.before);
-  const std::string_view text = modifier_field.after;
-  if (!modifiers || text.find_first_not_of("0123456789:") != std::string_view::npos) {
-    return std::nullopt;
-  }
+  if (!well_formed || !modifiers) return std::nullopt;
   if (const auto row = Modified('[', code_text.before, 'u', *modifiers)) return row;
-  const Cut shifted_text = CutAt(code_text.after, ':');
-  const auto shifted = Number(shifted_text.before);
   return CharacterKey((*modifiers & kPcShift) && shifted ? *shifted : *code, *modifiers);
 }
 

@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                       F10Form{"ScoShift", "\x1b[h"}, F10Form{"ScoCtrl", "\x1b[t"},
                       F10Form{"ScoCtrlShift", "\x1b[_"}, F10Form{"PuttyVt100Plus", "\x1bOY"},
                       F10Form{"Sun", "\x1b[233z"}, F10Form{"SunCtrl", "\x1b[233;5z"},
-                      F10Form{"Vt420pcCtrlShift", "\x1b[34;5~"}),
+                      F10Form{"Vt420pcCtrlShift", "\x1b[34;5~"},
+                      F10Form{"KittyNoModifier", "\x1b[21;1~"},
+                      F10Form{"KittyPress", "\x1b[21;1:1~"},
+                      F10Form{"KittyCapsLock", "\x1b[21;65~"}),
     [](const ::testing::TestParamInfo<F10Form>& info) { return std::string(info.param.name); });
 
 struct AbortPage {

@@ -1,11 +1,14 @@
 // Mouse reports, which another program may have left turned on, never
-// answer, in any encoding at any column, nor keep the answer after them
-// from counting; a string never ended (a reply to
+// answer, in any encoding at any column and row, nor keep the answer after
+// them from counting, but where the X10 and UTF-8 forms look alike; a
+// string never ended (a reply to
 // another program's query, cut short) still lets F10 end adq. The replies
 // themselves are among the ignored keys (adq_ignored_keys_test.cpp).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "adq_session.h"
@@ -100,25 +103,155 @@ INSTANTIATE_TEST_SUITE_P(Encodings, AdqMouseReports,
                            return std::string(info.param.name);
                          });
 
-// From a window 163 columns wide and 97 rows tall, a press at its last
-// column and row 101 in the X10 form holds bytes that UTF-8 would read as
-// one character (C3 85); the answer typed with it in the same write still
-// answers criterion 1.
-TEST(AdqMouseReportFromALargeWindow, TheAnswerAfterItCounts) {
+// A window as wide as X10 reaches and 162 rows tall.
+constexpr int kWideColumns = 223;
+constexpr int kTallRows = 162;
+
+PtyOptions LargeWindow() {
   PtyOptions options;
-  options.columns = 163;
-  options.rows = 101;
-  AdqSession adq(options);
+  options.columns = kWideColumns;
+  options.rows = kTallRows;
+  return options;
+}
+
+// How many criteria the page shows past those `answers` lead to, when it
+// shows one of them; for a failure's message.
+std::string CriteriaMovedOn(PtyTerminal& terminal, const std::string& answers) {
+  const ScreenSnapshot shown = terminal.Snapshot();
+  for (int more = 0; answers.size() + static_cast<std::size_t>(more) <= 22; ++more) {
+    if (PageDifferences(ExpectedPage(answers + Answers(more, 'n')), shown).empty()) {
+      return std::to_string(more) + " answers taken that nobody gave";
+    }
+  }
+  return "a page no answers lead to";
+}
+
+// Writes whole reports, each write within one read of adq's, and waits for
+// each to be read.
+::testing::AssertionResult TypedInWholeReports(PtyTerminal& terminal,
+                                               const std::vector<std::string>& reports) {
+  constexpr std::size_t kMostPerWrite = 200;
+  std::string write;
+  const auto flush = [&]() -> ::testing::AssertionResult {
+    if (write.empty()) return ::testing::AssertionSuccess();
+    if (auto typed = Typed(terminal, write); !typed) return typed;
+    write.clear();
+    if (!terminal.WaitForInputRead()) {
+      return ::testing::AssertionFailure() << "waited for adq to read the reports";
+    }
+    return ::testing::AssertionSuccess();
+  };
+  for (const std::string& report : reports) {
+    if (write.size() + report.size() > kMostPerWrite) {
+      if (auto flushed = flush(); !flushed) return flushed;
+    }
+    write += report;
+  }
+  return flush();
+}
+
+class AdqClicksEverywhere : public ::testing::TestWithParam<MouseForm> {};
+
+// A press at every position of the window, in the X10 and the UTF-8 forms
+// (36,126 each), in twenty runs, one before each criterion's answer: none
+// of them answers. Each answer is typed in the same write as a press at a
+// column from 96, where the forms differ, and a row whose X10 byte is N, Y,
+// n or y (46, 57, 78, 89), the bytes a UTF-8 report's row once typed: each
+// answers once, and the result counts exactly the Yes answers.
+TEST_P(AdqClicksEverywhere, NoneAnswersAndEachAnswerTypedWithOneCountsOnce) {
+  AdqSession adq(LargeWindow());
   ASSERT_TRUE(adq.Answer(Opening()));
   PtyTerminal& terminal = adq.terminal();
-  ASSERT_TRUE(terminal.Send("\x1b[M \xc3\x85y"));
-  const ScreenSnapshot criterion_2 = ExpectedPage(Opening("y"));
-  EXPECT_TRUE(terminal.WaitFor([&] {
-    return PageDifferences(criterion_2, terminal.Snapshot()).empty();
-  })) << PageDifferences(criterion_2, terminal.Snapshot())
-      << terminal.Dump();
-  ASSERT_TRUE(terminal.Send(kF10));
+  constexpr int kPositions = kWideColumns * kTallRows;
+  constexpr int kRowsOfLetters[] = {46, 57, 78, 89};
+  constexpr std::string_view kAnswers = "yNnY";
+  std::string answers = Opening();
+  int position = 0;
+  for (int criterion = 0; criterion < 20; ++criterion) {
+    SCOPED_TRACE("criterion " + std::to_string(criterion + 1));
+    std::vector<std::string> reports;
+    for (const int end = kPositions * (criterion + 1) / 20; position < end; ++position) {
+      reports.push_back(
+          MouseReport(GetParam().encoding, 0, position / kTallRows + 1, position % kTallRows + 1));
+    }
+    ASSERT_TRUE(TypedInWholeReports(terminal, reports));
+    terminal.Pump();
+    ASSERT_EQ(PageDifferences(ExpectedPage(answers), terminal.Snapshot()), "")
+        << CriteriaMovedOn(terminal, answers) << terminal.Dump();
+    const char answer = kAnswers[static_cast<std::size_t>(criterion) % kAnswers.size()];
+    const std::string click =
+        MouseReport(GetParam().encoding, 0, 96 + 6 * criterion, kRowsOfLetters[criterion % 4]);
+    ASSERT_TRUE(Typed(terminal, click + answer));
+    answers += answer;
+    ASSERT_TRUE(terminal.WaitFor([&] {
+      return PageDifferences(ExpectedPage(answers), terminal.Snapshot()).empty();
+    })) << CriteriaMovedOn(terminal, answers)
+        << terminal.Dump();
+  }
   EXPECT_EQ(terminal.WaitForExit(), ChildExit::Status(0)) << terminal.Dump();
+  EXPECT_EQ(terminal.TextAt(8, 23, 3), " 10") << terminal.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, AdqClicksEverywhere,
+                         ::testing::Values(MouseForm{"X10", MouseEncoding::kX10},
+                                           MouseForm{"Utf8", MouseEncoding::kUtf8}),
+                         [](const ::testing::TestParamInfo<MouseForm>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Where an X10 report's bytes hold what the UTF-8 form sends for one value,
+// a byte C2-DF and then one 80-BF (a column 162-191 and a row 96-159), it
+// is read so: its third value is the byte after it.
+bool X10ReadAsUtf8(int column, int row) {
+  return column >= 162 && column <= 191 && row >= 96 && row <= 159;
+}
+
+// Clicks at random in both forms, alone, just before an answer in the same
+// write and just after one, among the answers of a whole run: the result
+// counts the Yes answers typed, less the one typed in the same instant as
+// an X10 click that reads as the UTF-8 form, which is lost.
+TEST(AdqClicksAmongAnswers, TheResultCountsTheYesAnswersTyped) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::minstd_rand random(seed);
+    const auto below = [&random](int n) { return static_cast<int>(random() % n); };
+    AdqSession adq(LargeWindow());
+    PtyTerminal& terminal = adq.terminal();
+    ASSERT_TRUE(adq.WaitForPage());
+    std::string taken;  // the answers adq takes
+    int yes = 0;
+    while (taken.size() < 22) {
+      const MouseEncoding encoding = below(2) ? MouseEncoding::kX10 : MouseEncoding::kUtf8;
+      const int column = below(kWideColumns) + 1, row = below(kTallRows) + 1;
+      const std::string click = MouseReport(encoding, below(2) ? 0 : 3, column, row);
+      const char answer = "yYnN\r"[below(5)];
+      const bool lost = encoding == MouseEncoding::kX10 && X10ReadAsUtf8(column, row);
+      std::string write;
+      // A click read as the UTF-8 form waits for its third value: it comes
+      // with an answer, as a click and a key pressed in the same instant.
+      switch (lost ? 1 : below(3)) {
+        case 0:  // a click alone
+          write = click;
+          break;
+        case 1:  // a click, then an answer in the same write
+          write = click + answer;
+          if (!lost) taken += answer;
+          break;
+        default:  // an answer, then a click
+          write = answer + click;
+          taken += answer;
+          break;
+      }
+      ASSERT_TRUE(Typed(terminal, write));
+      ASSERT_TRUE(terminal.WaitForInputRead() || !terminal.Running()) << terminal.Dump();
+    }
+    for (const char answer : taken.substr(2)) yes += answer == 'y' || answer == 'Y';
+    EXPECT_EQ(terminal.WaitForExit(), ChildExit::Status(0)) << terminal.Dump();
+    EXPECT_EQ(PageDifferences(ExpectedPage(taken), terminal.Snapshot()), "") << terminal.Dump();
+    // The count as the page writes it: a blank and its digits.
+    const std::string count = " " + std::to_string(yes);
+    EXPECT_EQ(terminal.TextAt(8, 23, static_cast<int>(count.size())), count) << terminal.Dump();
+  }
 }
 
 struct UnendedString {
