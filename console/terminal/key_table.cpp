@@ -275,8 +275,9 @@ Cut CutAt(std::string_view text, char separator) {
 constexpr int kPress = 1;
 // The largest modifier parameter: kitty's eight bits, plus one.
 constexpr int kMostModifierParameter = 256;
-// The bits of the parameter, less one, that count as Alt, and those that
-// count for nothing.
+// The bits of m - 1 beyond Shift, Alt and Ctrl that count as Alt (xterm's
+// Meta; kitty's Super, Hyper and Meta); the rest, kitty's Caps Lock and Num
+// Lock, count for nothing.
 constexpr int kAltLikeBits = 8 | 16 | 32;
 
 // The modifier parameter, m or m:event (key_table.h), as PcModifiers; none
@@ -325,7 +326,7 @@ std::optional<TableKey> ModifiedForm(char introducer, std::string_view parameter
 
 // The key that types the character `code` (ASCII: the others type nothing
 // an answer needs), with `modifiers`.
-std::optional<TableKey> CharacterKey(int code, std::uint8_t modifiers) {
+std::optional<TableKey> KeyTyping(int code, std::uint8_t modifiers) {
   if (code < 1 || code > 0x7f) return std::nullopt;
   return TableKey{static_cast<char>(code), modifiers};
 }
@@ -351,7 +352,7 @@ std::optional<TableKey> KittyForm(std::string_view parameters) {
                                                        : ModifierBits(modifier_field.before);
   if (!well_formed || !modifiers) return std::nullopt;
   if (const auto row = Modified('[', code_text.before, 'u', *modifiers)) return row;
-  return CharacterKey((*modifiers & kPcShift) && shifted ? *shifted : *code, *modifiers);
+  return KeyTyping((*modifiers & kPcShift) && shifted ? *shifted : *code, *modifiers);
 }
 
 // xterm's modifyOtherKeys: the parameters of ESC [ 27 ; m ; c ~ after 27 ;.
@@ -360,7 +361,7 @@ std::optional<TableKey> ModifyOtherKeysForm(std::string_view parameters) {
   const auto modifiers = ModifierBits(semicolon.before);
   const auto code = Number(semicolon.after);
   if (!modifiers || !code) return std::nullopt;
-  return CharacterKey(*code, *modifiers);
+  return KeyTyping(*code, *modifiers);
 }
 
 }  // namespace

@@ -114,16 +114,29 @@ PtyOptions LargeWindow() {
   return options;
 }
 
-// How many criteria the page shows past those `answers` lead to, when it
-// shows one of them; for a failure's message.
-std::string CriteriaMovedOn(PtyTerminal& terminal, const std::string& answers) {
-  const ScreenSnapshot shown = terminal.Snapshot();
-  for (int more = 0; answers.size() + static_cast<std::size_t>(more) <= 22; ++more) {
-    if (PageDifferences(ExpectedPage(answers + Answers(more, 'n')), shown).empty()) {
-      return std::to_string(more) + " answers taken that nobody gave";
+// Waits until the page is the one `answers` lead to, or one that more
+// answers lead to, and fails at once on the latter: answers nobody gave.
+::testing::AssertionResult AnswersTaken(PtyTerminal& terminal, const std::string& answers) {
+  std::vector<ScreenSnapshot> pages;  // after `answers` and each more answer
+  for (std::string more = answers; more.size() <= 22; more += 'n')
+    pages.push_back(ExpectedPage(more));
+  std::size_t shown = pages.size();
+  terminal.WaitFor([&] {
+    const ScreenSnapshot now = terminal.Snapshot();
+    for (shown = 0; shown < pages.size(); ++shown) {
+      if (PageDifferences(pages[shown], now).empty()) return true;
     }
+    return false;
+  });
+  if (shown == 0) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  if (shown < pages.size()) {
+    failure << shown << " answers taken that nobody gave\n";
+  } else {
+    failure << "the page is none that answers lead to:\n"
+            << PageDifferences(pages.front(), terminal.Snapshot());
   }
-  return "a page no answers lead to";
+  return failure << terminal.Dump();
 }
 
 // Writes whole reports, each write within one read of adq's, and waits for
@@ -175,18 +188,13 @@ TEST_P(AdqClicksEverywhere, NoneAnswersAndEachAnswerTypedWithOneCountsOnce) {
           MouseReport(GetParam().encoding, 0, position / kTallRows + 1, position % kTallRows + 1));
     }
     ASSERT_TRUE(TypedInWholeReports(terminal, reports));
-    terminal.Pump();
-    ASSERT_EQ(PageDifferences(ExpectedPage(answers), terminal.Snapshot()), "")
-        << CriteriaMovedOn(terminal, answers) << terminal.Dump();
+    ASSERT_TRUE(AnswersTaken(terminal, answers));
     const char answer = kAnswers[static_cast<std::size_t>(criterion) % kAnswers.size()];
     const std::string click =
         MouseReport(GetParam().encoding, 0, 96 + 6 * criterion, kRowsOfLetters[criterion % 4]);
     ASSERT_TRUE(Typed(terminal, click + answer));
     answers += answer;
-    ASSERT_TRUE(terminal.WaitFor([&] {
-      return PageDifferences(ExpectedPage(answers), terminal.Snapshot()).empty();
-    })) << CriteriaMovedOn(terminal, answers)
-        << terminal.Dump();
+    ASSERT_TRUE(AnswersTaken(terminal, answers));
   }
   EXPECT_EQ(terminal.WaitForExit(), ChildExit::Status(0)) << terminal.Dump();
   EXPECT_EQ(terminal.TextAt(8, 23, 3), " 10") << terminal.Dump();
