@@ -18,8 +18,7 @@ struct ProtocolKey {
   char answer;  // the answer it is, or 0 for none
 };
 
-// In the order sent: the two opening screens, then twenty answers (twelve
-// of them Yes) among keys that are none.
+// In the order sent: answers among keys that are none.
 const std::vector<ProtocolKey> kKeys = {
     {"kitty's Enter", "\x1b[13u", '\r'},
     {"keypad Enter in application mode", "\x1bOM", '\r'},
@@ -54,31 +53,38 @@ const std::vector<ProtocolKey> kKeys = {
     {"kitty's y, last", "\x1b[121u", 'y'},
 };
 
+// Each key, then Enter typed plainly: the page after that Enter shows at
+// once whether the key was an answer, lost one, or gave one nobody typed
+// (the pages tell only how many answers were taken).
+// Sessions follow each other until every key is typed; each ends on the
+// result, which counts the Yes answers.
 TEST(AdqKeyboardProtocols, EachAnswerCountsOnceAndNothingElseAnswers) {
-  AdqSession adq;
-  PtyTerminal& terminal = adq.terminal();
-  ASSERT_TRUE(adq.WaitForPage());
-  std::string answers;
-  for (const ProtocolKey& key : kKeys) {
-    SCOPED_TRACE(key.name);
-    ASSERT_TRUE(terminal.Running());
-    ASSERT_TRUE(Typed(terminal, key.bytes));
-    if (key.answer) {
-      answers += key.answer;
-    } else {
-      // Read, and the page must still be the one before it.
-      ASSERT_TRUE(terminal.WaitForInputRead()) << terminal.Dump();
-      terminal.Pump();
+  std::size_t next = 0;
+  while (next < kKeys.size()) {
+    AdqSession adq;
+    PtyTerminal& terminal = adq.terminal();
+    ASSERT_TRUE(adq.WaitForPage());
+    std::string answers;
+    for (; next < kKeys.size() && answers.size() + 2 <= 22; ++next) {
+      const ProtocolKey& key = kKeys[next];
+      SCOPED_TRACE(key.name);
+      const std::size_t before = answers.size();
+      // In one write, read at once: the page is drawn once both are taken.
+      ASSERT_TRUE(Typed(terminal, std::string(key.bytes) + kEnter));
+      if (key.answer) answers += key.answer;
+      answers += '\r';
+      ASSERT_TRUE(AnswersTaken(terminal, answers, before + 1));
     }
-    const ScreenSnapshot expected = ExpectedPage(answers);
-    ASSERT_TRUE(terminal.WaitFor([&] {
-      return PageDifferences(expected, terminal.Snapshot()).empty();
-    })) << PageDifferences(expected, terminal.Snapshot())
-        << terminal.Dump();
+    const std::string rest(22 - answers.size(), '\r');
+    ASSERT_TRUE(Typed(terminal, rest));
+    answers += rest;
+    EXPECT_EQ(terminal.WaitForExit(), ChildExit::Status(0)) << terminal.Dump();
+    int yes = 0;
+    for (const char answer : answers.substr(2)) yes += answer == 'y' || answer == 'Y';
+    // The count as the page writes it: a blank and its digits.
+    const std::string count = " " + std::to_string(yes);
+    EXPECT_EQ(terminal.TextAt(8, 23, static_cast<int>(count.size())), count) << terminal.Dump();
   }
-  ASSERT_EQ(answers.size(), 22u);
-  EXPECT_EQ(terminal.WaitForExit(), ChildExit::Status(0)) << terminal.Dump();
-  EXPECT_EQ(terminal.TextAt(8, 23, 3), " 12") << terminal.Dump();
 }
 
 }  // namespace

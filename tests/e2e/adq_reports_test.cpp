@@ -114,31 +114,6 @@ PtyOptions LargeWindow() {
   return options;
 }
 
-// Waits until the page is the one `answers` lead to, or one that more
-// answers lead to, and fails at once on the latter: answers nobody gave.
-::testing::AssertionResult AnswersTaken(PtyTerminal& terminal, const std::string& answers) {
-  std::vector<ScreenSnapshot> pages;  // after `answers` and each more answer
-  for (std::string more = answers; more.size() <= 22; more += 'n')
-    pages.push_back(ExpectedPage(more));
-  std::size_t shown = pages.size();
-  terminal.WaitFor([&] {
-    const ScreenSnapshot now = terminal.Snapshot();
-    for (shown = 0; shown < pages.size(); ++shown) {
-      if (PageDifferences(pages[shown], now).empty()) return true;
-    }
-    return false;
-  });
-  if (shown == 0) return ::testing::AssertionSuccess();
-  ::testing::AssertionResult failure = ::testing::AssertionFailure();
-  if (shown < pages.size()) {
-    failure << shown << " answers taken that nobody gave\n";
-  } else {
-    failure << "the page is none that answers lead to:\n"
-            << PageDifferences(pages.front(), terminal.Snapshot());
-  }
-  return failure << terminal.Dump();
-}
-
 // Writes whole reports, each write within one read of adq's, and waits for
 // each to be read.
 ::testing::AssertionResult TypedInWholeReports(PtyTerminal& terminal,

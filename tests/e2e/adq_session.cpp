@@ -86,6 +86,37 @@ std::string PageDifferences(const ScreenSnapshot& expected, const ScreenSnapshot
   return out.str();
 }
 
+::testing::AssertionResult AnswersTaken(PtyTerminal& terminal, const std::string& answers,
+                                        std::size_t fewest) {
+  // The pages of `fewest` answers, of one more, ... of all 22.
+  std::vector<ScreenSnapshot> pages;
+  for (std::size_t taken = fewest; taken <= 22; ++taken) {
+    const std::size_t more = taken > answers.size() ? taken - answers.size() : 0;
+    pages.push_back(ExpectedPage(answers.substr(0, taken) + std::string(more, 'n')));
+  }
+  std::size_t shown = pages.size();
+  terminal.WaitFor([&] {
+    const ScreenSnapshot now = terminal.Snapshot();
+    for (shown = 0; shown < pages.size(); ++shown) {
+      if (PageDifferences(pages[shown], now).empty()) return true;
+    }
+    return false;
+  });
+  const std::size_t own = answers.size() - fewest;
+  if (shown == own) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  if (shown == pages.size()) {
+    failure << "after answers " << ::testing::PrintToString(answers)
+            << " the page is none that answers lead to:\n"
+            << PageDifferences(pages[own], terminal.Snapshot());
+  } else if (shown > own) {
+    failure << shown - own << " answers taken that nobody gave\n";
+  } else {
+    failure << own - shown << " of answers " << ::testing::PrintToString(answers) << " lost\n";
+  }
+  return failure << terminal.Dump();
+}
+
 ::testing::AssertionResult WaitUntilHeldUp(PtyTerminal& terminal, bool or_ended) {
   const auto bound = PtyTerminal::kDefaultTimeout;
   const auto deadline = PtyTerminal::Clock::now() + bound;

@@ -46,6 +46,18 @@ inline std::string Opening(std::string_view answers = {}) {
   return std::string("\r\r") + std::string(answers);
 }
 
+// Waits until the page is one that typed answers lead to: `answers`, or
+// more (answers nobody gave), or as few as `fewest` of them (answers lost:
+// so that the page before the keys never counts, `fewest` must be more
+// answers than it shows, as when a plain answer follows keys under test).
+// Fails at once unless it is `answers`' page, saying how many answers were
+// taken that nobody gave, or lost.
+::testing::AssertionResult AnswersTaken(PtyTerminal& terminal, const std::string& answers,
+                                        std::size_t fewest);
+inline ::testing::AssertionResult AnswersTaken(PtyTerminal& terminal, const std::string& answers) {
+  return AnswersTaken(terminal, answers, answers.size());
+}
+
 // Until adq sleeps in a system call other than its wait for a key (poll):
 // held up by a terminal that takes no output. With `or_ended`, adq having
 // ended does as well.
