@@ -267,8 +267,37 @@ std::vector<Case> OtherCases() {
                   "y",
        {"y"}},
 
-      // Mouse reports, whatever their bytes, are no keys; the key after one
-      // counts. X10 and normal tracking: ESC [ M and three bytes, 32 and the
+      // Strings, to their ST (ESC \) or, for OSC, BEL: no key, whatever
+      // they hold; the key after one counts.
+      {Esc("P1$r0;1m") + Esc("\\") + "y", {"y"}},            // DCS: a setting's report
+      {Esc("P>|XTerm(388) yes") + Esc("\\") + "n", {"n"}},   // DCS: a version
+      {Esc("Py\ay\rn") + Esc("\\") + "N", {"N"}},            // BEL and CR inside a DCS
+      {Esc("]11;rgb:ffff/ffff/ffff\a") + "n", {"n"}},        // OSC: a colour
+      {Esc("]52;c;WWVzIG5vdA==") + Esc("\\") + "Y", {"Y"}},  // OSC: the clipboard
+      {Esc("]0;y\rn\a") + "y", {"y"}},
+      {Esc("_Gi=31;OK") + Esc("\\") + "y", {"y"}},  // APC: kitty's graphics
+      {Esc("^Yes, no") + Esc("\\") + "n", {"n"}},   // PM
+      {Esc("XNny\r") + Esc("\\") + "y", {"y"}},     // SOS
+      {Esc(Esc("Py")) + Esc("\\") + "n", {"n"}},
+      {Esc("P\xc3\xa9y") + Esc("\\") + "n", {"n"}},
+      // ... cut short by an ESC, which begins the next token.
+      {Esc("Pyes") + Esc("n"), {F(49)}},
+      {Esc("]11;y") + Csi("A") + "y", {F(72), "y"}},
+
+      // Other reports: a mode (DECRPM), the cursor, the device, focus, the
+      // window's size, the keyboard's flags.
+      {Csi("?2004;2$y") + Csi("4;1$y") + "n", {"n"}},
+      {Csi("12;40R") + Csi("?64;1;2;6;22c") + Csi(">41;388;0c") + "y", {"y"}},
+      {Csi("I") + Csi("8;25;80t") + Csi("?0u") + "y", {"y"}},
+      {Csi("O"), {F(61)}},  // focus out: SCO's F3, an ignored key
+  };
+}
+
+// Mouse reports, whatever their bytes, are no keys; the key after one
+// counts.
+std::vector<Case> MouseCases() {
+  return {
+      // X10 and normal tracking: ESC [ M and three bytes, 32 and the
       // button, the column, the row (Y is column 57, y 89, N 46, n 78).
       {Csi("M") + " Y!" + "n", {"n"}},
       {Csi("M") + "#y!" + Csi("M") + " N5" + Csi("M") + "#n5", {}},
@@ -303,7 +332,11 @@ std::vector<Case> OtherCases() {
       // ... cut short by an ESC, which begins the next token.
       {Csi("M") + " Y" + Esc("y"), {F(21)}},
       {Csi("M") + " \xc3" + Csi("A"), {F(72)}},
+  };
+}
 
+std::vector<Case> KeyboardProtocolCases() {
+  return {
       // The kitty keyboard protocol and xterm's modifyOtherKeys: a key that
       // types a character as ESC [ c u and ESC [ 27 ; m ; c ~, c its code;
       // its modifiers as in the plain bytes of the same press (Shift gives Y
@@ -313,9 +346,9 @@ std::vector<Case> OtherCases() {
       {Csi("89u") + Csi("78u"), {"Y", "N"}},
       {Csi("121;2u") + Csi("121:89;2u") + Csi("27;2;89~") + Csi("89;2u"), {"Y", "Y", "Y", "Y"}},
       {Csi("110;2u") + Csi("110:78;2u") + Csi("27;2;78~") + Csi("27;1;110~"), {"N", "N", "N", "n"}},
-      {Csi("121:89u") + Csi("121::121;2u") + Csi("121;2;89u"),
-       {"y", "Y", "Y"}},                               // Shift alone says
-      {Csi("121;;121u") + Csi("0;;121u"), {"y"}},      // text: the key says what was pressed
+      // ... the shifted key counting only with Shift, the text not at all.
+      {Csi("121:89u") + Csi("121::121;2u") + Csi("121;2;89u"), {"y", "Y", "Y"}},
+      {Csi("121;;121u") + Csi("0;;121u"), {"y"}},
       {Csi("121;65u") + Csi("110;129u"), {"y", "n"}},  // Caps Lock, Num Lock
       {Csi("121;5u") + Csi("27;5;121~") + Csi("110;6u") + Csi("99;5u"),
        {"\x19", "\x19", "\x0e", "\x03"}},
@@ -333,35 +366,11 @@ std::vector<Case> OtherCases() {
       {Csi("?1u") + Csi("121;1;y") + Csi("27;2;89;1~") + Csi("27;2~") + Csi("27;2;089~") + "n",
        {"n"}},
 
-      // Keypad Enter in the keypad's application mode, and kitty's.
+      // Keypad Enter in the keypad's application mode, and kitty's; the
+      // keypad's 9 and . are not answers.
       {Ss3("M") + Csi("57414u"), {"\r", "\r"}},
       {Ss3("2M") + Csi("1;5M") + Ss3("1;2M") + Csi("57414;2u"), {"\r", "\r", "\r", "\r"}},
-      {Esc(Ss3("M")) + Csi("57414;3u") + Ss3("y") + Ss3("n"),
-       {F(28), F(28)}},  // 9 and . not answers
-
-      // Strings, to their ST (ESC \) or, for OSC, BEL: no key, whatever
-      // they hold; the key after one counts.
-      {Esc("P1$r0;1m") + Esc("\\") + "y", {"y"}},            // DCS: a setting's report
-      {Esc("P>|XTerm(388) yes") + Esc("\\") + "n", {"n"}},   // DCS: a version
-      {Esc("Py\ay\rn") + Esc("\\") + "N", {"N"}},            // BEL and CR inside a DCS
-      {Esc("]11;rgb:ffff/ffff/ffff\a") + "n", {"n"}},        // OSC: a colour
-      {Esc("]52;c;WWVzIG5vdA==") + Esc("\\") + "Y", {"Y"}},  // OSC: the clipboard
-      {Esc("]0;y\rn\a") + "y", {"y"}},
-      {Esc("_Gi=31;OK") + Esc("\\") + "y", {"y"}},  // APC: kitty's graphics
-      {Esc("^Yes, no") + Esc("\\") + "n", {"n"}},   // PM
-      {Esc("XNny\r") + Esc("\\") + "y", {"y"}},     // SOS
-      {Esc(Esc("Py")) + Esc("\\") + "n", {"n"}},
-      {Esc("P\xc3\xa9y") + Esc("\\") + "n", {"n"}},
-      // ... cut short by an ESC, which begins the next token.
-      {Esc("Pyes") + Esc("n"), {F(49)}},
-      {Esc("]11;y") + Csi("A") + "y", {F(72), "y"}},
-
-      // Other reports: a mode (DECRPM), the cursor, the device, focus, the
-      // window's size, the keyboard's flags.
-      {Csi("?2004;2$y") + Csi("4;1$y") + "n", {"n"}},
-      {Csi("12;40R") + Csi("?64;1;2;6;22c") + Csi(">41;388;0c") + "y", {"y"}},
-      {Csi("I") + Csi("8;25;80t") + Csi("?0u") + "y", {"y"}},
-      {Csi("O"), {F(61)}},  // focus out: SCO's F3, an ignored key
+      {Esc(Ss3("M")) + Csi("57414;3u") + Ss3("y") + Ss3("n"), {F(28), F(28)}},
   };
 }
 
@@ -640,6 +649,8 @@ std::vector<Case> TableCases() {
 std::vector<Case> AllCases() {
   std::vector<Case> cases = AbortCases();
   for (Case& c : OtherCases()) cases.push_back(std::move(c));
+  for (Case& c : MouseCases()) cases.push_back(std::move(c));
+  for (Case& c : KeyboardProtocolCases()) cases.push_back(std::move(c));
   for (Case& c : TableCases()) cases.push_back(std::move(c));
   return cases;
 }
@@ -780,8 +791,8 @@ TEST(KeyDecoderAbort, OnlyTheF10FormsGiveAnAbortKey) {
   for (const Case& c : AbortCases()) {
     EXPECT_TRUE(AnyAbortKey(Decode(c.bytes))) << Shown(c.bytes);
   }
-  for (const Case& c : OtherCases()) {
-    EXPECT_FALSE(AnyAbortKey(Decode(c.bytes))) << Shown(c.bytes);
+  for (const auto& cases : {OtherCases(), MouseCases(), KeyboardProtocolCases()}) {
+    for (const Case& c : cases) EXPECT_FALSE(AnyAbortKey(Decode(c.bytes))) << Shown(c.bytes);
   }
 }
 
