@@ -34,11 +34,15 @@ constexpr PtyTerminal::Milliseconds kWait = PtyTerminal::kDefaultTimeout;
 // How long a window that must stay open is watched for closing.
 constexpr PtyTerminal::Milliseconds kStaysOpenFor{1500};
 
-// What wine is given besides its arguments.
+// What wine is given besides its arguments, whatever the caller's
+// environment: run by hand, this test has none of ctest's.
 const std::vector<std::string> kWineEnvironment = {
     "WINEPREFIX=" ADQ_WINEPREFIX, "WINEDEBUG=-all",
     "WINEDLLOVERRIDES=mscoree,mshtml=",  // no offers to install Mono or Gecko
     "DISPLAY=",                          // never a window
+    // The page's box characters reach the terminal as UTF-8 only in a
+    // UTF-8 locale (tests/wine/CMakeLists.txt says why).
+    "LC_ALL=" WINE_LOCALE,
 };
 
 // A key as typed into the terminal, and as the questionnaire gets it.
