@@ -36,6 +36,14 @@ bool SameRectangle(const SMALL_RECT& a, const SMALL_RECT& b) {
   return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }
 
+// How many of `count` events come before the first change of the buffer's
+// size among them.
+DWORD EventsBeforeResize(const INPUT_RECORD* records, DWORD count) {
+  DWORD before = 0;
+  while (before < count && records[before].EventType != WINDOW_BUFFER_SIZE_EVENT) ++before;
+  return before;
+}
+
 constexpr ColorTable MakeVgaColorTable() {
   ColorTable table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -128,10 +136,7 @@ WindowsConsole::~WindowsConsole() {
 void WindowsConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
   const std::size_t first = keys.size();
   while (keys.size() < most) {
-    DWORD waiting = 0;
-    if (!GetNumberOfConsoleInputEvents(found_.input, &waiting))
-      LoseConsole("read the console's input");
-    if (waiting == 0) break;
+    if (CountWaitingEvents() == 0) break;
     // The window is read before the events are counted again: a change of
     // size it shows by then has its event among those counted, and the keys
     // before that event were typed at the size before it, and are answers
@@ -139,39 +144,63 @@ void WindowsConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
     // changed: Windows' console reports none when its buffer is larger than
     // its window.
     const SMALL_RECT window = ReadWindow();
-    if (!GetNumberOfConsoleInputEvents(found_.input, &waiting))
-      LoseConsole("read the console's input");
+    const DWORD waiting = CountWaitingEvents();
     if (waiting == 0) break;
-    // An event makes at most one key, but for its repeats: the repeats of a
-    // held key past the queue's room are dropped.
+    // An event makes at most one key: as many are looked at as there is
+    // room for.
     INPUT_RECORD records[64];
-    const DWORD wanted = std::min<DWORD>(
-        {waiting, static_cast<DWORD>(std::size(records)), static_cast<DWORD>(most - keys.size())});
-    DWORD peeked = 0;
-    if (!PeekConsoleInputW(found_.input, records, wanted, &peeked))
-      LoseConsole("read the console's input");
-    DWORD take = 0;
-    while (take < peeked && records[take].EventType != WINDOW_BUFFER_SIZE_EVENT) ++take;
-    const bool resized = take < peeked;
-    DWORD read = 0;
-    if (take == 0) {
+    const DWORD peeked =
+        PeekEvents(records, std::min<DWORD>({waiting, static_cast<DWORD>(std::size(records)),
+                                             static_cast<DWORD>(most - keys.size())}));
+    const DWORD before_resize = EventsBeforeResize(records, peeked);
+    if (before_resize == 0) {
       // The change of size comes first; after keys, it waits for the next call.
       if (keys.size() > first) break;
-      if (!ReadConsoleInputW(found_.input, records, 1, &read))
-        LoseConsole("read the console's input");
-      UseWindow(ReadWindow());
+      TakeResize();
       continue;
     }
+    const bool resized = before_resize < peeked;
     // Unless every event waiting was looked at: the change's may come later.
     if (!resized && peeked == waiting) UseWindow(window);
-    if (!ReadConsoleInputW(found_.input, records, take, &read))
-      LoseConsole("read the console's input");
-    for (DWORD i = 0; i < read; ++i) {
-      if (records[i].EventType == KEY_EVENT) AppendKeys(records[i].Event.KeyEvent, keys);
-    }
-    if (keys.size() > most) keys.resize(most);
+    TakeKeyEvents(before_resize, keys);
     if (resized) break;
   }
+}
+
+DWORD WindowsConsole::CountWaitingEvents() {
+  DWORD waiting = 0;
+  if (!GetNumberOfConsoleInputEvents(found_.input, &waiting))
+    LoseConsole("read the console's input");
+  return waiting;
+}
+
+DWORD WindowsConsole::PeekEvents(INPUT_RECORD* records, DWORD most) {
+  DWORD peeked = 0;
+  if (!PeekConsoleInputW(found_.input, records, most, &peeked))
+    LoseConsole("read the console's input");
+  return peeked;
+}
+
+void WindowsConsole::TakeKeyEvents(DWORD count, std::vector<Key>& keys) {
+  INPUT_RECORD records[64];
+  DWORD read = 0;
+  if (!ReadConsoleInputW(found_.input, records, std::min<DWORD>(count, std::size(records)), &read))
+    LoseConsole("read the console's input");
+  for (DWORD i = 0; i < read; ++i) {
+    if (records[i].EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
+    if (!held_.Note(event)) continue;
+    const std::optional<Key> key = KeyFromEvent(event);
+    if (!key || (drawn_ == Drawn::kNotice && !IsAbortKey(*key))) continue;
+    keys.push_back(*key);
+  }
+}
+
+void WindowsConsole::TakeResize() {
+  INPUT_RECORD record;
+  DWORD read = 0;
+  if (!ReadConsoleInputW(found_.input, &record, 1, &read)) LoseConsole("read the console's input");
+  UseWindow(ReadWindow());
 }
 
 void WindowsConsole::WaitForInput() {
@@ -194,8 +223,7 @@ void WindowsConsole::UseWindow(const SMALL_RECT& window) {
   if (SameRectangle(window, window_)) return;
   window_ = window;
   page_fits_ = PageFits(window_.Right - window_.Left + 1, window_.Bottom - window_.Top + 1);
-  shown_known_ = false;
-  notice_shown_ = false;
+  drawn_in_window_ = false;
 }
 
 void WindowsConsole::ShowPage() {
@@ -213,11 +241,12 @@ void WindowsConsole::ShowPage() {
   }
 
   // The rectangle around every changed cell, in one write.
+  const bool shown_known = drawn_ == Drawn::kPage && drawn_in_window_;
   int top = kScreenRows, bottom = -1, left = kScreenColumns, right = -1;
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
       const std::size_t at = static_cast<std::size_t>(row * kScreenColumns + column);
-      if (shown_known_ && SameCell(cells_[at], shown_[at])) continue;
+      if (shown_known && SameCell(cells_[at], shown_[at])) continue;
       top = std::min(top, row);
       bottom = std::max(bottom, row);
       left = std::min(left, column);
@@ -231,11 +260,12 @@ void WindowsConsole::ShowPage() {
   WriteConsoleOutputW(found_.output, cells_.data(), COORD{kScreenColumns, kScreenRows},
                       COORD{static_cast<SHORT>(left), static_cast<SHORT>(top)}, &region);
   shown_ = cells_;
-  shown_known_ = true;
+  drawn_ = Drawn::kPage;
+  drawn_in_window_ = true;
 }
 
 void WindowsConsole::ShowNotice() {
-  if (notice_shown_) return;
+  if (drawn_ == Drawn::kNotice && drawn_in_window_) return;
   // The whole window in the console's own colours, the notice at its top.
   const int columns = window_.Right - window_.Left + 1;
   const int rows = window_.Bottom - window_.Top + 1;
@@ -256,7 +286,8 @@ void WindowsConsole::ShowNotice() {
                       COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, COORD{0, 0},
                       &region);
   notice_rows_ = static_cast<int>(lines.size());
-  notice_shown_ = true;
+  drawn_ = Drawn::kNotice;
+  drawn_in_window_ = true;
 }
 
 void WindowsConsole::PlaceCursor() {
@@ -273,8 +304,10 @@ void WindowsConsole::WaitForAnyKeyWhenAlone() {
   // and the window closes when it ends: the result would be gone at once.
   DWORD processes[2];
   if (GetConsoleProcessList(processes, static_cast<DWORD>(std::size(processes))) != 1) return;
-  // Keys typed before the end are no answer to the title's request.
-  FlushConsoleInputBuffer(found_.input);
+  // Keys typed before the end are no answer to the title's request. They
+  // are read rather than flushed: a key still held from the last answer
+  // must be known as held, or its next repeat would close the window.
+  DropWaitingEvents();
   SetConsoleCursorInfo(found_.output, &found_.cursor);
   wchar_t title[1024] = L"";
   SetLastError(ERROR_SUCCESS);
@@ -286,9 +319,26 @@ void WindowsConsole::WaitForAnyKeyWhenAlone() {
     INPUT_RECORD record;
     DWORD read = 0;
     if (!ReadConsoleInputW(found_.input, &record, 1, &read)) break;
-    if (read == 1 && record.EventType == KEY_EVENT && IsAnyKeyPress(record.Event.KeyEvent)) break;
+    if (read == 1 && record.EventType == KEY_EVENT && held_.Note(record.Event.KeyEvent) &&
+        IsAnyKeyPress(record.Event.KeyEvent)) {
+      break;
+    }
   }
   if (title_known) SetConsoleTitleW(title);
+}
+
+void WindowsConsole::DropWaitingEvents() {
+  INPUT_RECORD records[64];
+  DWORD waiting = 0;
+  DWORD read = 0;
+  while (GetNumberOfConsoleInputEvents(found_.input, &waiting) && waiting > 0 &&
+         ReadConsoleInputW(found_.input, records,
+                           std::min<DWORD>(waiting, static_cast<DWORD>(std::size(records))),
+                           &read)) {
+    for (DWORD i = 0; i < read; ++i) {
+      if (records[i].EventType == KEY_EVENT) held_.Note(records[i].Event.KeyEvent);
+    }
+  }
 }
 
 void WindowsConsole::LoseConsole(const char* what) {

@@ -3,7 +3,8 @@
 // A window smaller than 80x25 shows the size notice instead, and keys are
 // dropped until the page fits again. When adq is alone on its console (it
 // was started in a window of its own), the window closes with the process:
-// the end keeps the last screen in view until a key is pressed.
+// the end keeps the last screen in view until a key is pressed, anew: a key
+// still held from the last answer does not close it.
 #pragma once
 
 #ifndef NOMINMAX
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "console/console_core.h"
+#include "console/windows/windows_keys.h"
 
 namespace adq {
 
@@ -53,8 +55,12 @@ class WindowsConsole : public ConsoleCore {
  private:
   using Cells = std::array<CHAR_INFO, kScreenRows * kScreenColumns>;
 
-  // Reads input events already waiting, without blocking; keys count at the
-  // window's size when they were typed.
+  // What the window shows.
+  enum class Drawn { kNothing, kPage, kNotice };
+
+  // Reads input events already waiting, without blocking, up to the next
+  // change of the buffer's size; keys count at the window's size when they
+  // were typed.
   void ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) override;
   // Writes the cells that differ from what is shown, or the size notice.
   void ShowPage() override;
@@ -66,6 +72,18 @@ class WindowsConsole : public ConsoleCore {
   // Under the size notice nothing is taken as an answer.
   bool AcceptsKeys() const override { return page_fits_; }
 
+  // The console's input, each failure the end of adq.
+  DWORD CountWaitingEvents();
+  DWORD PeekEvents(INPUT_RECORD* records, DWORD most);
+  // Reads `count` events and appends the key of each press among them.
+  // While the notice stands, though the window may have grown already, a
+  // press was made at the notice and makes no key but F10, which ends the
+  // program from there.
+  void TakeKeyEvents(DWORD count, std::vector<Key>& keys);
+  // Reads the event of a change of the buffer's size, and takes the window
+  // as it is now.
+  void TakeResize();
+
   // The window's place and size in the screen buffer.
   SMALL_RECT ReadWindow();
   // Uses `window` as the one shown in; after a change the page or the
@@ -75,15 +93,18 @@ class WindowsConsole : public ConsoleCore {
   void PlaceCursor();
   // Alone on its console: says so in the title and waits for a key.
   void WaitForAnyKeyWhenAlone();
+  // Reads and drops the events waiting, noting the keys held.
+  void DropWaitingEvents();
   [[noreturn]] void LoseConsole(const char* what);
 
   FoundConsole found_;
+  HeldKeys held_;
   Cells cells_{};
-  Cells shown_{};
-  bool shown_known_ = false;           // false until drawn, and after the window changes
+  Cells shown_{};  // what the window shows while drawn_ is kPage
+  Drawn drawn_ = Drawn::kNothing;
+  bool drawn_in_window_ = false;       // drawn_ was drawn in window_ as it is
   SMALL_RECT window_{-1, -1, -1, -1};  // in the screen buffer; none yet
   bool page_fits_ = true;
-  bool notice_shown_ = false;
   int notice_rows_ = 0;
 };
 

@@ -88,12 +88,11 @@ std::optional<Key> KeyFromEvent(const KEY_EVENT_RECORD& event) {
   return Key(1, static_cast<char>(character));
 }
 
-void AppendKeys(const KEY_EVENT_RECORD& event, std::vector<Key>& keys) {
-  const std::optional<Key> key = KeyFromEvent(event);
-  if (!key) return;
-  // A count of 0 still means the key was pressed once.
-  const int repeats = std::max<int>(1, event.wRepeatCount);
-  keys.insert(keys.end(), static_cast<std::size_t>(repeats), *key);
+bool HeldKeys::Note(const KEY_EVENT_RECORD& event) {
+  const std::size_t key = event.wVirtualKeyCode % down_.size();
+  const bool was_down = down_[key];
+  down_[key] = event.bKeyDown != FALSE;
+  return event.bKeyDown && !was_down;
 }
 
 bool IsAnyKeyPress(const KEY_EVENT_RECORD& event) {

@@ -7,8 +7,8 @@
 #endif
 #include <windows.h>
 
+#include <bitset>
 #include <optional>
-#include <vector>
 
 #include "console/console.h"
 
@@ -18,8 +18,20 @@ namespace adq {
 // a non-ASCII character or a combination without a PC code.
 std::optional<Key> KeyFromEvent(const KEY_EVENT_RECORD& event);
 
-// Appends the key of `event` as many times as it repeats.
-void AppendKeys(const KEY_EVENT_RECORD& event, std::vector<Key>& keys);
+// Which keys are down, as the console's key events tell. A key held down
+// past the keyboard's repeat delay sends key-downs again and again (or one
+// with a repeat count) with no key-up between: those are no press, so that
+// one press is one answer however long the key is held, and a key still
+// held from the last answer does not close the window that shows the
+// result. A key already held when adq starts counts once.
+class HeldKeys {
+ public:
+  // Notes the key of `event` down or up; true when it goes down from up.
+  bool Note(const KEY_EVENT_RECORD& event);
+
+ private:
+  std::bitset<256> down_;  // by virtual-key code
+};
 
 // Whether `event` is a key pressed, as "press any key" means it: any key
 // down, with or without a character, but Shift, Ctrl, Alt, the Windows keys

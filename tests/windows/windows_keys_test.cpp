@@ -185,25 +185,38 @@ INSTANTIATE_TEST_SUITE_P(
                       IgnoredCase{"euro sign", Press('E', 0x20ac, kRightAlt | kLeftCtrl)},
                       IgnoredCase{"Alt+comma, no PC code", Press(VK_OEM_COMMA, L',', kLeftAlt)}));
 
-TEST(AppendKeys, HonoursTheRepeatCount) {
-  struct RepeatCase {
+// A key held down repeats as key-downs with no key-up between them, or as
+// one key-down with a repeat count: one press, however long it is held.
+TEST(HeldKeys, AKeyDownIsAPressOnlyWhenItsKeyWasUp) {
+  const KEY_EVENT_RECORD y = Press('Y', L'y');
+  const KEY_EVENT_RECORD shift_y = Press('Y', L'Y', kShift);
+  const KEY_EVENT_RECORD n = Press('N', L'n');
+  const KEY_EVENT_RECORD shift = Press(VK_SHIFT, 0, kShift);
+  struct HoldCase {
     const char* name;
-    KEY_EVENT_RECORD event;
-    std::vector<Key> expected;
+    std::vector<KEY_EVENT_RECORD> events;
+    std::vector<bool> presses;  // one per event
   };
-  const RepeatCase cases[] = {
-      {"y three times", Press('Y', L'y', 0, 3), {"y", "y", "y"}},
-      {"Up twice", Press(VK_UP, 0, 0, 2), {ScanKey(72), ScanKey(72)}},
-      {"count 0 as one press", Press(VK_RETURN, L'\r', 0, 0), {Key(1, kEnterKey)}},
-      {"released, count 2", Release(Press('Y', L'y', 0, 2)), {}},
-      {"Shift alone, count 5", Press(VK_SHIFT, 0, kShift, 5), {}},
+  const HoldCase cases[] = {
+      {"pressed, released, pressed", {y, Release(y), y}, {true, false, true}},
+      {"held: repeats", {y, y, y, Release(y), y}, {true, false, false, false, true}},
+      {"a repeat count", {Press('Y', L'y', 0, 3), Press('Y', L'y', 0, 2)}, {true, false}},
+      {"a count of 0", {Press(VK_RETURN, L'\r', 0, 0), Press(VK_RETURN, L'\r')}, {true, false}},
+      {"released first", {Release(n), n, n}, {false, true, false}},
+      {"Shift held over Y",
+       {shift, shift_y, shift_y, Release(shift_y), shift, shift_y},
+       {true, true, false, false, false, true}},
+      // Rolled over: each key has its own state.
+      {"y, n, y released, n repeats, y",
+       {y, n, Release(y), n, y},
+       {true, true, false, false, true}},
+      {"F10 held", {Press(VK_F10, 0), Press(VK_F10, 0)}, {true, false}},
   };
-  for (const RepeatCase& c : cases) {
-    std::vector<Key> keys = {"x"};  // appended to, not replaced
-    AppendKeys(c.event, keys);
-    std::vector<Key> expected = {"x"};
-    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
-    EXPECT_EQ(keys, expected) << c.name;
+  for (const HoldCase& c : cases) {
+    HeldKeys held;
+    std::vector<bool> presses;
+    for (const KEY_EVENT_RECORD& event : c.events) presses.push_back(held.Note(event));
+    EXPECT_EQ(presses, c.presses) << c.name;
   }
 }
 
