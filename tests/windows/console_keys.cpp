@@ -1,6 +1,7 @@
 // console_keys.exe: presses and releases keys in the console of a program
 // already running, as a keyboard does; for the Wine smoke test, events that
-// a terminal cannot type into Wine's console: a release alone, a lone Shift.
+// a terminal cannot type into Wine's console: a release alone, a lone Shift,
+// a key held down (key-downs with no release between, as a keyboard repeats).
 //
 //   console_keys.exe PROGRAM EVENT...
 //
@@ -37,6 +38,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"shift", VK_SHIFT, SHIFT_PRESSED},
     {"ctrl", VK_CONTROL, LEFT_CTRL_PRESSED},
     {"alt", VK_MENU, LEFT_ALT_PRESSED},
+    {"f10", VK_F10, 0},
 };
 
 INPUT_RECORD ParseEvent(const std::string& event) {

@@ -12,6 +12,10 @@
 //   --size COLUMNSxROWS           the window and the buffer
 //   --buffer COLUMNSxROWS         the buffer alone, the window kept
 //   --window COLUMNSxROWS         the window alone, inside the buffer
+//   --suspend          holds the program still (its main thread), so that
+//                      what the steps up to --resume do reaches it at once,
+//                      in one read, as if done in the same instant
+//   --resume           lets it go on
 // After the last step it sets the console's title to "console_window: steps
 // done", for the test to wait on. Each wait gives up after a few seconds,
 // saying what it waited for. Ends with the program's exit status, or 2 when
@@ -154,6 +158,16 @@ int main(int argc, char** argv) {
         DWORD waiting = 1;
         return GetNumberOfConsoleInputEvents(input, &waiting) && waiting == 0;
       });
+      continue;
+    }
+    if (step == "--suspend") {
+      if (SuspendThread(process.hThread) == static_cast<DWORD>(-1))
+        Fail("cannot suspend the program");
+      continue;
+    }
+    if (step == "--resume") {
+      if (ResumeThread(process.hThread) == static_cast<DWORD>(-1))
+        Fail("cannot resume the program");
       continue;
     }
     if (i + 1 >= argc - 1) Fail(step + " needs a value");

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -21,6 +23,7 @@
 #include "questionnaire/screens/screens.h"
 #include "testing/memory_console.h"
 #include "testing/pty_terminal.h"
+#include "tests/wine/wine_start.h"
 
 namespace adq {
 namespace {
@@ -28,35 +31,34 @@ namespace {
 using pty::ChildExit;
 using pty::PtyTerminal;
 
+using wine::StartUnderWine;
+
 // Every wait's bound. The prefix is set up by the fixture (wine_prefix.sh),
 // so a program starts in a second or two even on a loaded machine.
 constexpr PtyTerminal::Milliseconds kWait = PtyTerminal::kDefaultTimeout;
 // How long a window that must stay open is watched for closing.
 constexpr PtyTerminal::Milliseconds kStaysOpenFor{1500};
 
-// What wine is given besides its arguments, whatever the caller's
-// environment: run by hand, this test has none of ctest's.
-const std::vector<std::string> kWineEnvironment = {
-    "WINEPREFIX=" ADQ_WINEPREFIX, "WINEDEBUG=-all",
-    "WINEDLLOVERRIDES=mscoree,mshtml=",  // no offers to install Mono or Gecko
-    "DISPLAY=",                          // never a window
-    // The page's box characters reach the terminal as UTF-8 only in a
-    // UTF-8 locale (tests/wine/CMakeLists.txt says why).
-    "LC_ALL=" WINE_LOCALE,
-};
-
-// A key as typed into the terminal, and as the questionnaire gets it.
+// A key as typed into the terminal, as the questionnaire gets it, and as
+// console_keys.exe presses it (tests/windows/console_keys.cpp), where it
+// can.
 struct Typed {
   const char* bytes;
   Key key;
+  const char* pressed = nullptr;
 };
 const Typed kEnter{"\r", Key(1, kEnterKey)};
-const Typed kYes{"Y", "Y"};
-const Typed kNo{"n", "n"};
+const Typed kYes{"Y", "Y", "Y"};
+const Typed kNo{"n", "n", "n"};
 const Typed kUp{"\x1b[A", ScanKey(72)};
 const Typed kF1{"\x1bOP", ScanKey(59)};
 const Typed kCtrlC{"\x03", "\x03"};
-const Typed kF10{"\x1b[21~", ScanKey(kScanF10)};
+const Typed kF10{"\x1b[21~", ScanKey(kScanF10), "f10"};
+
+// Alone on its console (on Windows a window of its own, which closes with
+// the process), adq.exe says in the console's title that a key closes it.
+constexpr std::string_view kClosingTitle =
+    "\x1b]0;adq - press any key to close\x07";  // OSC 0, as Wine sets a title
 
 // A key held down: more presses than adq's key queue takes in, so that some
 // are still in the console's input when the questionnaire ends.
@@ -125,17 +127,18 @@ std::vector<std::string> InConsoleWindow(const std::string& size,
 std::vector<std::string> FromCmd() { return {"cmd", "/c", WindowsPath(ADQ_EXE)}; }
 std::vector<std::string> Alone() { return {ADQ_EXE}; }
 
+// What adq.exe draws first, whatever the window: the page or the notice.
+bool DrewSomething(PtyTerminal& terminal) {
+  return terminal.Cell(1, 1).code_point == U'╔' || terminal.RowText(1).starts_with("adq needs");
+}
+
 class WineAdq : public ::testing::Test {
  protected:
   // What `wine` is given: a console of 80x25 shared with another program
   // unless a test says otherwise.
   virtual std::vector<std::string> WineArguments() const { return InConsoleWindow("80x25"); }
 
-  void SetUp() override {
-    pty::PtyOptions options;
-    options.environment = kWineEnvironment;
-    terminal_ = std::make_unique<PtyTerminal>(WINE_PROGRAM, WineArguments(), options);
-  }
+  void SetUp() override { terminal_ = StartUnderWine(WineArguments(), {}, DrewSomething); }
   void TearDown() override {
     if (terminal_->Running()) {
       terminal_->Kill(SIGKILL);
@@ -144,16 +147,35 @@ class WineAdq : public ::testing::Test {
   }
 
   // Waits until the terminal shows the page the keys typed so far lead to.
-  ::testing::AssertionResult ShowsExpectedPage() {
+  // A state that can only be wrong ends the wait at once: adq.exe ended, or
+  // waiting for a key to close, where the questionnaire goes on; or `wrong`,
+  // the page a fault would leave instead, shown whole.
+  ::testing::AssertionResult ShowsExpectedPage(const MemoryConsole* wrong = nullptr) {
     expected_ = Expected(keys_);
-    if (terminal_->WaitFor([&] { return Differences(expected_->console, *terminal_).empty(); },
-                           kWait)) {
-      return ::testing::AssertionSuccess();
+    const auto shown = [&] { return Differences(expected_->console, *terminal_).empty(); };
+    const auto ended = [&] {
+      return expected_->status != 0 &&
+             (!terminal_->Running() ||
+              terminal_->ByteLog().find(kClosingTitle) != std::string::npos);
+    };
+    const auto wrong_shown = [&] {
+      return wrong != nullptr && Differences(*wrong, *terminal_).empty();
+    };
+    terminal_->WaitFor([&] { return shown() || ended() || wrong_shown(); }, kWait);
+    if (shown()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    if (ended()) {
+      failure << "adq.exe " << (terminal_->Running() ? "waits to close" : "has ended") << " where "
+              << keys_.size() << " keys lead to a page that waits for a key";
+    } else if (wrong_shown()) {
+      failure << "the terminal shows the wrong page, not the one " << keys_.size()
+              << " keys lead to";
+    } else {
+      failure << "waited " << kWait.count() << " ms for the page " << keys_.size()
+              << " keys lead to";
     }
-    return ::testing::AssertionFailure()
-           << "waited " << kWait.count() << " ms for the page " << keys_.size()
-           << " keys lead to; it differs:\n"
-           << Differences(expected_->console, *terminal_) << terminal_->Dump();
+    return failure << "; it differs:\n"
+                   << Differences(expected_->console, *terminal_) << terminal_->Dump();
   }
   // Wine's console takes the terminal out of cooked mode only once adq
   // first waits for a key, a moment after the page is drawn; keys typed
@@ -210,6 +232,26 @@ class WineAdq : public ::testing::Test {
     if (auto typed_ok = Type(typed); !typed_ok) return typed_ok;
     return ShowsExpectedPage();
   }
+  // Key events written straight into adq.exe's console, as console_keys.exe
+  // names them (tests/windows/console_keys.cpp), "+n" pressing n, "-n"
+  // releasing it; the events a terminal cannot type into Wine's console.
+  static ::testing::AssertionResult PressInTheConsole(const std::vector<std::string>& events) {
+    pty::PtyOptions options;
+    options.standard_input = pty::Stream::kNull;
+    options.standard_output = pty::Stream::kPipe;
+    options.standard_error = pty::Stream::kPipe;
+    std::vector<std::string> arguments = {ADQ_CONSOLE_KEYS_EXE, "adq.exe"};
+    arguments.insert(arguments.end(), events.begin(), events.end());
+    const auto keys = StartUnderWine(arguments, options, [](PtyTerminal&) { return false; });
+    if (!keys->WaitFor([&] { return keys->Exit().has_value(); }, kWait)) {
+      return ::testing::AssertionFailure()
+             << "waited " << kWait.count() << " ms for console_keys.exe to end";
+    }
+    if (keys->Exit() == ChildExit::Status(0)) return ::testing::AssertionSuccess();
+    keys->WaitFor([&] { return keys->CapturedError().find('\n') != std::string::npos; }, kWait);
+    return ::testing::AssertionFailure()
+           << "console_keys.exe ended with " << *keys->Exit() << ": " << keys->CapturedError();
+  }
 
   std::unique_ptr<PtyTerminal> terminal_;
   std::vector<Key> keys_;
@@ -244,6 +286,23 @@ TEST_F(WineAdq, AnswersScreensAndEndsOnF10WithThePageStanding) {
   EXPECT_TRUE(EndsWithStatus(0));
   EXPECT_EQ(Differences(expected_->console, *terminal_), "") << terminal_->Dump();
   EXPECT_EQ(terminal_->CursorState(), (pty::Cursor{24, 1, true}));
+}
+
+// Y held down on criterion 19, pressed once and repeating, in one read and
+// in the next: it answers once. Were its repeats answers, criterion 20 and
+// the result would go by unseen.
+TEST_F(WineAdq, AKeyHeldDownAnswersOnce) {
+  ASSERT_TRUE(ShowsFirstPage());
+  ASSERT_TRUE(Answer(kEnter));
+  ASSERT_TRUE(Answer(kEnter));
+  for (int number = 1; number < kCriterionCount - 1; ++number) ASSERT_TRUE(Answer(kNo));
+  keys_.push_back(kYes.key);
+  ASSERT_TRUE(PressInTheConsole({"+Y", "+Y", "+Y"}));
+  ASSERT_TRUE(ShowsExpectedPage());
+  ASSERT_TRUE(PressInTheConsole({"+Y", "+Y", "-Y"}));
+  ASSERT_TRUE(Answer(kNo));
+  EXPECT_TRUE(EndsWithStatus(0));
+  EXPECT_EQ(Differences(expected_->console, *terminal_), "") << terminal_->Dump();
 }
 
 TEST_F(WineAdq, TwentyAnswersEndOnTheResultScreen) {
@@ -284,11 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AbortForm{"AltF10", {"\x1b[21;3~", ScanKey(kScanAltF10)}}),
     [](const ::testing::TestParamInfo<AbortForm>& info) { return std::string(info.param.name); });
 
-// Alone on its console (on Windows a window of its own, which closes with
-// the process): after the result and after F10 the last screen stays, the
-// console's title says that a key closes it, and a key does.
-constexpr std::string_view kClosingTitle =
-    "\x1b]0;adq - press any key to close\x07";  // OSC 0, as Wine sets a title
+// Alone on its console: after the result and after F10 the last screen
+// stays, the console's title says that a key closes it, and a key does.
 
 struct Ending {
   const char* name;
@@ -342,26 +398,6 @@ class WineAdqAlone : public WineAdqEnding {
                                          << (terminal_->Running() ? "runs" : "has ended") << "\n"
                                          << terminal_->Dump();
   }
-  // Key events written straight into adq.exe's console, as console_keys.exe
-  // names them (tests/windows/console_keys.cpp).
-  static ::testing::AssertionResult PressInTheConsole(const std::vector<std::string>& events) {
-    pty::PtyOptions options;
-    options.environment = kWineEnvironment;
-    options.standard_input = pty::Stream::kNull;
-    options.standard_output = pty::Stream::kPipe;
-    options.standard_error = pty::Stream::kPipe;
-    std::vector<std::string> arguments = {ADQ_CONSOLE_KEYS_EXE, "adq.exe"};
-    arguments.insert(arguments.end(), events.begin(), events.end());
-    PtyTerminal keys(WINE_PROGRAM, arguments, options);
-    if (!keys.WaitFor([&] { return keys.Exit().has_value(); }, kWait)) {
-      return ::testing::AssertionFailure()
-             << "waited " << kWait.count() << " ms for console_keys.exe to end";
-    }
-    if (keys.Exit() == ChildExit::Status(0)) return ::testing::AssertionSuccess();
-    keys.WaitFor([&] { return keys.CapturedError().find('\n') != std::string::npos; }, kWait);
-    return ::testing::AssertionFailure()
-           << "console_keys.exe ended with " << *keys.Exit() << ": " << keys.CapturedError();
-  }
 };
 
 TEST_P(WineAdqAlone, KeepsTheLastScreenUntilAKeyIsPressed) {
@@ -400,6 +436,27 @@ TEST_P(WineAdqAlone, KeysTypedBeforeTheEndDoNotCloseIt) {
   ASSERT_TRUE(StaysOpen());
   ASSERT_TRUE(ShowsExpectedPage());
   ASSERT_TRUE(terminal_->Send("x"));
+  EXPECT_TRUE(EndsWithStatus(0));
+}
+
+// The ending's key held down past the keyboard's repeat delay: it goes on
+// repeating after the end, key-downs with no release between, and none of
+// them closes the window (were one to, the result would be gone the moment
+// it showed); released and pressed anew, it does.
+TEST_P(WineAdqAlone, AKeyHeldThroughTheEndClosesItOnlyWhenPressedAgain) {
+  const std::vector<Typed>& keys = GetParam().keys;
+  const std::string down = std::string("+") + keys.back().pressed;
+  const std::string up = std::string("-") + keys.back().pressed;
+  ASSERT_TRUE(ShowsFirstPage());
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) ASSERT_TRUE(Answer(keys[i]));
+  keys_.push_back(keys.back().key);
+  ASSERT_TRUE(PressInTheConsole({down}));
+
+  ASSERT_TRUE(ShowsTheClosingTitle());
+  ASSERT_TRUE(PressInTheConsole({down, down, down}));
+  ASSERT_TRUE(StaysOpen());
+  ASSERT_TRUE(ShowsExpectedPage());
+  ASSERT_TRUE(PressInTheConsole({up, down}));
   EXPECT_TRUE(EndsWithStatus(0));
 }
 
@@ -470,8 +527,7 @@ TEST_F(WineAdqSmallWindow, ShowsTheNoticeAndEndsOnF10) {
   EXPECT_EQ(terminal_->CursorState(), (pty::Cursor{4, 1, true}));
 }
 
-// The window made large enough again: the page comes back whole, as the
-// keys typed under the notice left it (they are dropped), and answers again.
+// The window resized while adq.exe runs, by console_window.exe's steps.
 // console_window.exe's title once it has taken its last step.
 constexpr std::string_view kStepsDone = "\x1b]0;console_window: steps done\x07";
 
@@ -481,23 +537,54 @@ struct Resizing {
   std::vector<std::string> steps;
 };
 void PrintTo(const Resizing& resizing, std::ostream* out) { *out << resizing.name; }
+std::string ResizingName(const ::testing::TestParamInfo<Resizing>& info) { return info.param.name; }
+
+// The keys the steps type, as the questionnaire gets them.
+std::vector<Key> TypedKeys(const std::vector<std::string>& steps) {
+  std::vector<Key> keys;
+  for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+    if (steps[i] != "--type") continue;
+    const std::string& text = steps[++i];
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const bool enter = text.compare(at, 2, "\\r") == 0;
+      keys.push_back(enter ? Key(1, kEnterKey) : Key(1, text[at]));
+      if (enter) ++at;
+    }
+  }
+  return keys;
+}
 
 class WineAdqResizedWindow : public WineAdq, public ::testing::WithParamInterface<Resizing> {
  protected:
   std::vector<std::string> WineArguments() const override {
     return InConsoleWindow(GetParam().start, GetParam().steps);
   }
-};
-
-TEST_P(WineAdqResizedWindow, ShowsThePageWholeOnceItFitsWithTheKeysTypedMeanwhileDropped) {
   // Until console_window.exe is through its steps the page may stand as it
   // was before them.
-  const auto stepped = [&] { return terminal_->ByteLog().find(kStepsDone) != std::string::npos; };
-  ASSERT_TRUE(terminal_->WaitFor(stepped, kWait))
-      << "waited " << kWait.count() << " ms for console_window.exe's steps\n"
-      << terminal_->Dump();
+  ::testing::AssertionResult TakesItsSteps() {
+    const auto stepped = [&] { return terminal_->ByteLog().find(kStepsDone) != std::string::npos; };
+    if (terminal_->WaitFor(stepped, kWait)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "waited " << kWait.count() << " ms for console_window.exe's steps\n"
+           << terminal_->Dump();
+  }
+  // The page the typed keys lead to when `counted`, or else the first page;
+  // the other of the two, shown whole, fails at once.
+  ::testing::AssertionResult ShowsThePageWithTheTypedKeys(bool counted) {
+    const std::vector<Key> typed = TypedKeys(GetParam().steps);
+    if (counted) keys_ = typed;
+    const std::unique_ptr<ExpectedRun> wrong = Expected(counted ? std::vector<Key>{} : typed);
+    if (auto shown = ShowsExpectedPage(&wrong->console); !shown) return shown;
+    return TakesKeys();
+  }
+};
+
+// The window made large enough again: the page comes back whole, as the
+// keys typed under the notice left it (they are dropped), and answers again.
+TEST_P(WineAdqResizedWindow, ShowsThePageWholeOnceItFitsWithTheKeysTypedMeanwhileDropped) {
+  ASSERT_TRUE(TakesItsSteps());
   // Brought back by no key: the credits, no key typed counting.
-  ASSERT_TRUE(ShowsFirstPage());
+  ASSERT_TRUE(ShowsThePageWithTheTypedKeys(false));
   ASSERT_TRUE(Answer(kEnter));
   ASSERT_TRUE(Type(kF10));
   EXPECT_TRUE(EndsWithStatus(0));
@@ -506,38 +593,135 @@ TEST_P(WineAdqResizedWindow, ShowsThePageWholeOnceItFitsWithTheKeysTypedMeanwhil
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, WineAdqResizedWindow,
-    ::testing::Values(Resizing{"StartedSmall",
-                               "60x20",
-                               {"--wait-for", "adq needs", "--type", "y\\r", "--drain", "--size",
-                                "80x25"}},
-                      Resizing{"MadeSmallerAndLargerAgain",
-                               "80x25",
-                               {"--wait-for", "Merriwold", "--size", "60x20", "--wait-for",
-                                "adq needs", "--type", "y\\r", "--drain", "--size", "80x25"}},
-                      // Typed and resized at once: the keys still count at the small size.
-                      Resizing{"KeysJustBeforeTheWindowGrows",
-                               "60x20",
-                               {"--wait-for", "adq needs", "--type", "Y\\r", "--size", "80x25"}},
-                      // Inside a larger buffer the window grows with no event of its size:
-                      // adq looks at the window while the notice stands.
-                      Resizing{"GrownInsideALargerBuffer",
-                               "60x20",
-                               {"--buffer", "80x25", "--wait-for", "adq needs", "--type", "y\\r",
-                                "--drain", "--window", "80x25"}}),
-    [](const ::testing::TestParamInfo<Resizing>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        Resizing{"StartedSmall",
+                 "60x20",
+                 {"--wait-for", "adq needs", "--type", "y\\r", "--drain", "--size", "80x25"}},
+        Resizing{"MadeSmallerAndLargerAgain",
+                 "80x25",
+                 {"--wait-for", "Merriwold", "--size", "60x20", "--wait-for", "adq needs", "--type",
+                  "y\\r", "--drain", "--size", "80x25"}},
+        // Typed and resized at once: the keys still count at the small size.
+        Resizing{"KeysJustBeforeTheWindowGrows",
+                 "60x20",
+                 {"--wait-for", "adq needs", "--type", "Y\\r", "--size", "80x25"}},
+        // The same in one read, adq.exe held still meanwhile.
+        Resizing{"KeysJustBeforeTheWindowGrowsInOneRead",
+                 "60x20",
+                 {"--wait-for", "adq needs", "--suspend", "--type", "Y\\r", "--size", "80x25",
+                  "--resume"}},
+        // Typed after the change but before the page is drawn again: typed at
+        // the notice, they are dropped too.
+        Resizing{"KeysJustAfterTheWindowGrows",
+                 "60x20",
+                 {"--wait-for", "adq needs", "--suspend", "--size", "80x25", "--type", "Y\\r",
+                  "--resume"}},
+        // Inside a larger buffer the window grows with no event of its size:
+        // adq looks at the window while the notice stands.
+        Resizing{"GrownInsideALargerBuffer",
+                 "60x20",
+                 {"--buffer", "80x25", "--wait-for", "adq needs", "--type", "y\\r", "--drain",
+                  "--window", "80x25"}},
+        // With no event, keys read with the shrinking are taken at the
+        // size it leaves.
+        Resizing{"KeysJustAfterTheWindowShrinksInsideALargerBuffer",
+                 "80x25",
+                 {"--wait-for", "Merriwold", "--suspend", "--window", "60x20", "--type", "\\r",
+                  "--resume", "--wait-for", "adq needs", "--window", "80x25"}},
+        // With no event, keys read with the growth came at the notice.
+        Resizing{"KeysJustAfterTheWindowGrowsInsideALargerBuffer",
+                 "60x20",
+                 {"--buffer", "80x25", "--wait-for", "adq needs", "--suspend", "--window", "80x25",
+                  "--type", "Y\\r", "--resume"}}),
+    ResizingName);
+
+// Keys typed on the page just before the window shrinks, read with the
+// change, count at the size they were typed at; so do they when more events
+// wait than adq.exe looks at in one go (64), the change's event beyond them.
+class WineAdqShrunkWindow : public WineAdqResizedWindow {};
+
+TEST_P(WineAdqShrunkWindow, KeysTypedBeforeItShrankCount) {
+  ASSERT_TRUE(TakesItsSteps());
+  ASSERT_TRUE(ShowsThePageWithTheTypedKeys(true));
+  ASSERT_TRUE(Answer(kYes));
+  ASSERT_TRUE(Type(kF10));
+  EXPECT_TRUE(EndsWithStatus(0));
+  EXPECT_EQ(Differences(expected_->console, *terminal_), "") << terminal_->Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WineAdqShrunkWindow,
+    ::testing::Values(
+        Resizing{"KeysJustBeforeTheWindowShrinks",
+                 "80x25",
+                 {"--wait-for", "Merriwold", "--suspend", "--type", "\\r\\r", "--size", "60x20",
+                  "--resume", "--wait-for", "adq needs", "--size", "80x25"}},
+        Resizing{"MoreEventsThanOneLookTakes",
+                 "80x25",
+                 {"--wait-for", "Merriwold", "--suspend", "--type", std::string(31, 'x') + "\\r\\r",
+                  "--size", "60x20", "--resume", "--wait-for", "adq needs", "--size", "80x25"}}),
+    ResizingName);
 
 TEST(WineAdqWithoutConsole, SaysSoAndExitsWithStatusOne) {
   pty::PtyOptions options;
-  options.environment = kWineEnvironment;
   options.standard_input = pty::Stream::kNull;
   options.standard_output = pty::Stream::kPipe;
   options.standard_error = pty::Stream::kPipe;
-  PtyTerminal terminal(WINE_PROGRAM, {ADQ_EXE}, options);
+  const auto started = StartUnderWine({ADQ_EXE}, options, [](PtyTerminal&) { return false; });
+  PtyTerminal& terminal = *started;
   EXPECT_EQ(terminal.WaitForExit(kWait), ChildExit::Status(1))
       << "waited " << kWait.count() << " ms for the end";
   EXPECT_NE(terminal.CapturedError().find("console"), std::string::npos)
       << terminal.CapturedError();
   EXPECT_EQ(terminal.CapturedOutput(), "");
+}
+
+// A stand-in for wine that refuses to start the program as Wine's start.exe
+// does the first REFUSALS times it is run, and then acts as the program:
+//   sh -c kStandIn sh COUNT_FILE REFUSALS PROGRAM
+constexpr char kStandIn[] = R"(
+count=$(cat "$1" 2>/dev/null || echo 0)
+echo $((count + 1)) > "$1"
+if [ "$count" -lt "$2" ]; then
+  echo "Application could not be started, or no application associated with the specified file."
+  echo "ShellExecuteEx failed: Internal error."
+  exit 1
+fi
+eval "$3")";
+
+TEST(WineStart, OnlyAStartWineRefusedIsTriedAgainAndAtMostTwice) {
+  struct StartCase {
+    const char* name;
+    int refusals;
+    const char* program;
+    int starts;
+    bool drew;
+  };
+  const StartCase cases[] = {
+      {"started at once", 0, "echo drawn; sleep 10", 1, true},
+      {"refused once", 1, "echo drawn; sleep 10", 2, true},
+      {"refused twice", 2, "echo drawn; sleep 10", 3, true},
+      {"refused three times", 3, "echo drawn; sleep 10", 3, false},
+      {"the program's own failure", 0, "echo 'adq: cannot read the input'; exit 1", 1, false},
+      {"the same words once it drew", 0, "echo drawn; echo 'Application could not be started'", 1,
+       true},
+  };
+  const std::string count_file = ::testing::TempDir() + "wine_start_count";
+  const auto drew = [](PtyTerminal& terminal) {
+    return terminal.ScreenText().find("drawn") != std::string::npos;
+  };
+  for (const StartCase& c : cases) {
+    std::remove(count_file.c_str());
+    const auto terminal = wine::StartRetried(
+        "/bin/sh", {"-c", kStandIn, "sh", count_file, std::to_string(c.refusals), c.program}, {},
+        drew);
+    std::ifstream count(count_file);
+    int starts = 0;
+    count >> starts;
+    EXPECT_EQ(starts, c.starts) << c.name;
+    EXPECT_EQ(drew(*terminal), c.drew) << c.name << "\n" << terminal->Dump();
+  }
+  std::remove(count_file.c_str());
 }
 
 // The cross-built test of the console's colour table, in a console of
@@ -549,10 +733,13 @@ TEST(WineAdqWithoutConsole, SaysSoAndExitsWithStatusOne) {
 // still be under way when it ends.
 TEST(WineConsoleColors, TheTableIsReadBackInAConsole) {
   pty::PtyOptions options;
-  options.environment = kWineEnvironment;
   options.standard_output = pty::Stream::kPipe;
   options.standard_error = pty::Stream::kPipe;
-  PtyTerminal terminal(WINE_PROGRAM, {ADQ_PALETTE_TESTS_EXE, "--gtest_color=no"}, options);
+  const auto started =
+      StartUnderWine({ADQ_PALETTE_TESTS_EXE, "--gtest_color=no"}, options, [](PtyTerminal& t) {
+        return t.CapturedOutput().find("[==========] Running") != std::string::npos;
+      });
+  PtyTerminal& terminal = *started;
   // GoogleTest's last line, passed or failed.
   const auto reported = [&] {
     const std::string& out = terminal.CapturedOutput();
