@@ -99,12 +99,14 @@ int main(int argc, char** argv) {
       CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
   if (input == INVALID_HANDLE_VALUE) Fail("cannot open the console's input");
+  // Detached before writing: a program the events bring to its end must find
+  // itself alone on its console, as it would with a keyboard's keys.
+  FreeConsole();
   DWORD written = 0;
   if (!WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) ||
       written != records.size()) {
     Fail("cannot write into the console's input");
   }
   CloseHandle(input);
-  FreeConsole();
   return 0;
 }

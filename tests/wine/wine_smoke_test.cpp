@@ -343,12 +343,10 @@ INSTANTIATE_TEST_SUITE_P(
                       AbortForm{"AltF10", {"\x1b[21;3~", ScanKey(kScanAltF10)}}),
     [](const ::testing::TestParamInfo<AbortForm>& info) { return std::string(info.param.name); });
 
-// Alone on its console: after the result and after F10 the last screen
-// stays, the console's title says that a key closes it, and a key does.
-
+// The keys that bring the questionnaire to an end, after the first page.
 struct Ending {
   const char* name;
-  std::vector<Typed> keys;  // after the first page
+  std::vector<Typed> keys;
 };
 void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 
@@ -371,6 +369,8 @@ class WineAdqEnding : public WineAdq, public ::testing::WithParamInterface<Endin
   }
 };
 
+// Alone on its console: after the result and after F10 the last screen
+// stays, the console's title says that a key closes it, and a key does.
 class WineAdqAlone : public WineAdqEnding {
  protected:
   std::vector<std::string> WineArguments() const override { return Alone(); }
@@ -380,9 +380,12 @@ class WineAdqAlone : public WineAdqEnding {
       return terminal_->ByteLog().find(kClosingTitle) != std::string::npos;
     };
     if (terminal_->WaitFor(titled, kWait)) return ::testing::AssertionSuccess();
+    if (!terminal_->Running()) {
+      return ::testing::AssertionFailure() << "adq.exe ended with no closing title\n"
+                                           << terminal_->Dump();
+    }
     return ::testing::AssertionFailure()
-           << "waited " << kWait.count() << " ms for the closing title; adq.exe "
-           << (terminal_->Running() ? "runs" : "has ended") << "\n"
+           << "waited " << kWait.count() << " ms for the closing title; adq.exe runs\n"
            << terminal_->Dump();
   }
   // Under the closing title: watched for a while, adq.exe neither ends nor
