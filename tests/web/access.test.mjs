@@ -162,6 +162,20 @@ describe('assistive technology', () => {
       await page.close();
     }
   });
+
+  test('"Start again" asks its question to the key that takes the focus, the dialog named by it', async () => {
+    const { page } = await open(shared.browser, shared.server.url);
+    await press(page, answers(0, 2));
+    await page.focus('#again');
+    await page.keyboard.press('Enter');
+    const question = 'Start again? Your answers so far will be lost.';
+    const nodes = [...nodesOf(await page.accessibility.snapshot())];
+    assert.deepEqual(nodes.filter((node) => node.role === 'dialog').map((node) => node.name), [question]);
+    const focused = nodes.filter((node) => node.focused)
+      .map(({ role, name, description }) => ({ role, name, description }));
+    assert.deepEqual(focused, [{ role: 'button', name: 'Keep my answers', description: question }]);
+    await page.close();
+  });
 });
 
 for (const shared of everyEngine) describe(`${shared.engine}: the page without scripts`, () => {
