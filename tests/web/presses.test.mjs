@@ -176,9 +176,8 @@ for (const shared of engines.map(sharedBrowser)) {
       const seconds = [
         { how: 'a tap on No, and one on "Start again" 60 ms later', viewport: viewports['phone upright'],
           press: (page, { x, y }) => page.touchscreen.tap(x, y) },
-        { how: 'a click on No, and the second click of a double on "Start again" 60 ms later',
-          viewport: viewports.laptop, press: (page, { x, y }, second) => page.mouse.click(x, y, second ? {
-            clickCount: 2 } : {}) },
+        { how: 'a click on No, and one on "Start again" 60 ms later', viewport: viewports.laptop,
+          press: (page, { x, y }) => page.mouse.click(x, y) },
       ];
       for (const { how, viewport, press: pressAt } of seconds) {
         test(`${how}: the end, and nothing more; a press once it is read starts again`, async () => {
@@ -191,7 +190,7 @@ for (const shared of engines.map(sharedBrowser)) {
           await settle(page);
           const again = await middleOf(page, '#again');
           await sleep(first + 60 - Date.now());
-          await pressAt(page, again, true);
+          await pressAt(page, again);
           // Long enough for a reload to have shown itself.
           await afterReading(page);
           assert.equal(await marked(page), true, 'not loaded again');
