@@ -7,19 +7,21 @@
 #include "console/browser/page_reflow.h"
 #include "console/browser/prompted_keys.h"
 #include "console/cp437.h"
+#include "console/pc_keyboard.h"
 
 // The page's side, in browser_library.js.
 extern "C" {
 // Writes the oldest keydown's KeyboardEvent.key, NUL-terminated, into
-// `name` and returns 1 + its PcModifiers bits; 0 when none waits.
-int adq_take_key(char* name, int size);
+// `name` and returns 1 + the bits given here for the modifiers it was held
+// with; 0 when none waits.
+int adq_take_key(char* name, int size, int shift, int alt, int ctrl);
 void adq_show_row(int row, const char16_t* text, const adq::BrowserRun* runs, int run_count);
 // After the rows of a showing that changed the page: the page as blocks, for
 // the reflowed presentation and the screen reader's announcement.
 void adq_show_reflow(const char16_t* text, const adq::ReflowBlock* blocks, int block_count,
                      const adq::ReflowPiece* pieces, int frame_foreground, int frame_background);
-// The touch keys for the keys the screen's prompts offer (PromptedKey bits).
-void adq_show_keys(int prompted);
+// The touch keys for the screen shown (TouchKeys).
+void adq_show_keys(bool yes, const char* middle, bool middle_enabled, bool end);
 void adq_wait_for_key();
 void adq_end();
 }
@@ -42,7 +44,7 @@ BrowserConsole::BrowserConsole() { runs_.reserve(kScreenColumns); }
 void BrowserConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
   char name[kKeyNameSize];
   while (keys.size() < most) {
-    const int taken = adq_take_key(name, kKeyNameSize);
+    const int taken = adq_take_key(name, kKeyNameSize, kPcShift, kPcAlt, kPcCtrl);
     if (taken == 0) break;
     if (std::optional<Key> key = KeyFromBrowser(name, static_cast<std::uint8_t>(taken - 1))) {
       keys.push_back(std::move(*key));
@@ -76,7 +78,8 @@ void BrowserConsole::ShowRows(int cursor_row, int cursor_column) {
   adq_show_reflow(reflow_.text.data(), reflow_.blocks.data(),
                   static_cast<int>(reflow_.blocks.size()), reflow_.pieces.data(),
                   reflow_.frame.foreground, reflow_.frame.background);
-  adq_show_keys(PromptedKeys(page));
+  const TouchKeys keys = TouchKeysFor(PromptedKeys(page));
+  adq_show_keys(keys.yes, keys.middle, keys.middle_enabled, keys.end);
 }
 
 void BrowserConsole::ShowPage() { ShowRows(0, 0); }

@@ -13,6 +13,17 @@ mergeInto(LibraryManager.library, {
     queue: [],
     resolveKey: null,
     ended: false,
+    // How long a screen must have been in view before a tap or click on it
+    // counts, in ms: the longest time the common systems allow between the
+    // two clicks of a double click by default (Windows' 500 ms; Android's
+    // double tap and the desktops' double click are shorter), so that the
+    // second tap or click of a double lands inside it, while no one reads a
+    // new criterion, a sentence or more, and chooses an answer in half a
+    // second. Keys typed on a keyboard are never held back.
+    readingTime: 500,
+    // When the screen in view was shown (performance.now()); the page as
+    // built shows the credits from the start.
+    shownAt: 0,
     // Class names by BrowserLook, the cursor bit aside.
     looks: ['', ' box h', ' box v', ' box tl', ' box tr', ' box bl', ' box br'],
     // Class names by ReflowKind.
@@ -134,38 +145,63 @@ mergeInto(LibraryManager.library, {
     },
 
     onKeyDown: function(event) {
-      // A focused control does its own job with Enter and Space, once: the
-      // link asks or reloads, a key sends its key. Neither is also the
-      // questionnaire's. While "Start again" asks, every key is the question's.
-      if (AdqPage.confirm.open) return;
-      if ((event.key === 'Enter' || event.key === ' ') && event.target.closest &&
-          event.target.closest('a, button')) return;
+      // A focused control does its own job with Enter and Space, once:
+      // "Start again" asks or reloads, a key sends its key. Neither is also
+      // the questionnaire's.
+      var onControl = (event.key === 'Enter' || event.key === ' ') && event.target.closest &&
+          event.target.closest('button');
+      // A held key repeats its keydown many times a second, and each would be
+      // another answer nobody read: only the press counts. On a control the
+      // repeats would press it again (Enter clicks on each), so their own
+      // action is kept from them too.
+      if (event.repeat) {
+        if (onControl || AdqPage.isOwnKey(event)) event.preventDefault();
+        return;
+      }
+      // While "Start again" asks, every key is the question's.
+      if (AdqPage.confirm.open || onControl) return;
       if (AdqPage.isOwnKey(event)) event.preventDefault();
       // Command combinations belong to the browser and the system.
       if (event.metaKey) return;
-      // The modifiers as PcModifiers' bits (console/pc_keyboard.h).
-      AdqPage.push(event.key, (event.shiftKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.ctrlKey ? 4 : 0));
+      AdqPage.push(event.key, event);
     },
 
-    onButton: function(event) { AdqPage.push(event.currentTarget.dataset.key, 0); },
+    // A new screen, the end or the question: what a tap or click is judged
+    // by from now on.
+    shown: function() { AdqPage.shownAt = performance.now(); },
+
+    // Whether a tap or click comes sooner after the screen it acts on was
+    // shown than anyone could have read it: the second tap of a double tap,
+    // or the second click of a double click, landing on the next screen's
+    // key in the same place (or, at the end, on "Start again"). Enter or
+    // Space on a focused control makes a click of detail 0, which always
+    // counts: keys typed ahead are answered in order, as in the terminal.
+    tooSoon: function(event) {
+      return event.detail > 0 && performance.now() - AdqPage.shownAt < AdqPage.readingTime;
+    },
+
+    onButton: function(event) {
+      if (!AdqPage.tooSoon(event)) AdqPage.push(event.currentTarget.dataset.key, null);
+    },
 
     // Mid-run, one key must not throw the answers away: ask first, keeping
     // the run unless the reader says otherwise. Once the program has ended
-    // there is nothing to lose, and the link reloads at once.
+    // there is nothing to lose, and it reloads at once.
     onAgain: function(event) {
-      if (AdqPage.ended) return;
-      event.preventDefault();
-      AdqPage.confirm.showModal();
+      if (AdqPage.tooSoon(event)) return;
+      if (AdqPage.ended) location.reload();
+      else AdqPage.confirm.showModal();
     },
 
-    // The middle key, by what Enter does on the screen: No on a criterion
+    // The middle key by its data-key (TouchKeys::middle): No on a criterion
     // (where N and Enter both answer No), Continue where Enter moves on.
-    // Each is its data-key, label, hint and aria-keyshortcuts.
-    middleKeys: { answer: ['n', 'No', 'N or Enter', 'N Enter'], go: ['Enter', 'Continue', 'Enter', 'Enter'] },
+    // Each is its label, hint and aria-keyshortcuts.
+    middleKeys: { n: ['No', 'N or Enter', 'N Enter'], Enter: ['Continue', 'Enter', 'Enter'] },
 
     // Enables the keys in `enabled` (by index) and disables the rest; a key
-    // that held the focus and is now disabled hands it on, so that Tab and
-    // Enter carry on from where they were.
+    // that held the focus and is now disabled hands it to the next enabled
+    // one, so that Tab and Enter carry on from where they were. With none
+    // left (the result) the end takes it (adq_end).
     enableKeys: function(enabled) {
       var focused = document.activeElement;
       var lost = false;
@@ -176,12 +212,14 @@ mergeInto(LibraryManager.library, {
       }
       if (!lost) return;
       var next = [].find.call(AdqPage.buttons, function(button) { return !button.disabled; });
-      (next || AdqPage.again).focus();
+      if (next) next.focus();
     },
 
-    push: function(name, modifiers) {
+    // `held` is the keydown, whose modifiers are the key's; null for a
+    // touch key.
+    push: function(name, held) {
       if (AdqPage.ended || AdqPage.queue.length >= AdqPage.queueLimit) return;
-      AdqPage.queue.push([name, modifiers]);
+      AdqPage.queue.push({ name: name, held: held });
       var resolve = AdqPage.resolveKey;
       if (resolve) {
         AdqPage.resolveKey = null;
@@ -235,11 +273,13 @@ mergeInto(LibraryManager.library, {
   },
 
   adq_take_key__deps: ['$AdqPage'],
-  adq_take_key: function(name, size) {
+  adq_take_key: function(name, size, shift, alt, ctrl) {
     var key = AdqPage.queue.shift();
     if (!key) return 0;
-    stringToUTF8(key[0], name, size);
-    return 1 + key[1];
+    stringToUTF8(key.name, name, size);
+    var held = key.held;
+    if (!held) return 1;
+    return 1 + ((held.shiftKey ? shift : 0) | (held.altKey ? alt : 0) | (held.ctrlKey ? ctrl : 0));
   },
 
   adq_show_row__deps: ['$AdqPage'],
@@ -329,20 +369,20 @@ mergeInto(LibraryManager.library, {
   },
 
   // The touch keys for the screen in view, from the keys its prompts offer
-  // (PromptedKey bits, prompted_keys.h).
+  // (TouchKeys, prompted_keys.h): called once a screen that changed is shown.
   adq_show_keys__deps: ['$AdqPage'],
-  adq_show_keys: function(prompted) {
-    var answering = (prompted & 1) !== 0;
-    var middle = AdqPage.middleKeys[answering ? 'answer' : 'go'];
+  adq_show_keys: function(yes, middle, middleEnabled, end) {
     var button = AdqPage.buttons[1];
-    // A screen that prompts for neither (the result) keeps the last names.
-    if ((prompted & 5) && button.dataset.key !== middle[0]) {
-      button.dataset.key = middle[0];
-      button.firstChild.data = middle[1];
-      button.lastChild.textContent = middle[2];
-      button.setAttribute('aria-keyshortcuts', middle[3]);
+    var key = middle ? UTF8ToString(middle) : button.dataset.key;
+    if (button.dataset.key !== key) {
+      var names = AdqPage.middleKeys[key];
+      button.dataset.key = key;
+      button.firstChild.data = names[0];
+      button.lastChild.textContent = names[1];
+      button.setAttribute('aria-keyshortcuts', names[2]);
     }
-    AdqPage.enableKeys([answering, (prompted & (answering ? 2 : 4)) !== 0, (prompted & 8) !== 0]);
+    AdqPage.enableKeys([yes, middleEnabled, end]);
+    AdqPage.shown();
   },
 
   adq_wait_for_key__deps: ['$AdqPage'],
@@ -351,15 +391,23 @@ mergeInto(LibraryManager.library, {
   },
 
   // The page stays as it is and the program sleeps for good. The answer
-  // keys are disabled, "Start again" comes first, and the end is said after
-  // whatever the last page brought.
+  // keys, which would do nothing, are taken away (adq.css) and "Start
+  // again" comes first. The focus goes to the screen's first line under its
+  // title, where the result is read: left on a control, the next Enter (a
+  // second press, or the one that answered held down) would act on it.
+  // The end is said after whatever the last page brought.
   adq_end__deps: ['$AdqPage'],
   adq_end: function() {
     AdqPage.ended = true;
     AdqPage.queue = [];
     AdqPage.setState('ended');
-    AdqPage.enableKeys([]);
+    var first = AdqPage.blocks.find(function(block) { return !block.classList.contains('top'); });
+    if (first) {
+      first.tabIndex = -1;
+      first.focus({ preventScroll: true });
+    }
     document.body.classList.add('ended');
+    AdqPage.shown();
     AdqPage.spoken.textContent = AdqPage.spoken.dataset.ended;
     return Asyncify.handleSleep(function() {});
   },

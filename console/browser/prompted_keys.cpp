@@ -31,4 +31,20 @@ std::uint8_t PromptedKeys(const Page& page) {
   return keys;
 }
 
+TouchKeys TouchKeysFor(std::uint8_t prompted) {
+  // N and Enter both answer No on a criterion, so one key serves for both.
+  const bool answering = (prompted & kPromptedYes) != 0;
+  TouchKeys keys;
+  keys.yes = answering;
+  if (answering) {
+    keys.middle = "n";
+    keys.middle_enabled = (prompted & kPromptedNo) != 0;
+  } else if (prompted & kPromptedEnter) {
+    keys.middle = "Enter";
+    keys.middle_enabled = true;
+  }
+  keys.end = (prompted & kPromptedF10) != 0;
+  return keys;
+}
+
 }  // namespace adq

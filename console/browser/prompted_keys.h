@@ -19,4 +19,17 @@ enum PromptedKey : std::uint8_t {
 // The PromptedKey bits of the prompts shown anywhere on `page`.
 std::uint8_t PromptedKeys(const Page& page);
 
+// The page's three touch keys for a screen's PromptedKey bits: Yes, the
+// middle key (No where the screen asks Yes or No, Continue where Enter moves
+// on) and End now, each enabled where the screen prompts for its key.
+struct TouchKeys {
+  bool yes = false;
+  // The middle key's KeyboardEvent.key, "n" (No) or "Enter" (Continue);
+  // null on a screen that prompts for neither, which keeps the last names.
+  const char* middle = nullptr;
+  bool middle_enabled = false;
+  bool end = false;
+};
+TouchKeys TouchKeysFor(std::uint8_t prompted);
+
 }  // namespace adq

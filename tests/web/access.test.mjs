@@ -2,7 +2,7 @@
 // presentations: no axe-core violation on any kind of screen, an
 // accessibility tree of the questionnaire's words without the frame, one
 // heading and named landmarks, each new screen said once and the end said,
-// the keys disabled at the end; and the page without scripts or WebAssembly,
+// the keys taken away at the end; and the page without scripts or WebAssembly,
 // its title and description.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
@@ -141,17 +141,17 @@ describe('assistive technology', () => {
   });
 
   test('each screen\'s keys are named for what they do there, idle keys disabled, as the tree says', async () => {
-    // Name, disabled, and the keyboard's keys for it.
-    const credits = [['Yes', true, 'Y'], ['Continue', false, 'Enter'], ['End now', false, 'F10']];
-    const criterion = [['Yes', false, 'Y'], ['No', false, 'N Enter'], ['End now', false, 'F10']];
+    // Name, disabled, and the keyboard's keys for it. Once it has ended, the
+    // keys are gone and "Start again" alone is left.
+    const again = ['Start again', false, undefined];
+    const credits = [['Yes', true, 'Y'], ['Continue', false, 'Enter'], ['End now', false, 'F10'], again];
+    const criterion = [['Yes', false, 'Y'], ['No', false, 'N Enter'], ['End now', false, 'F10'], again];
     const cases = [
       { where: 'the credits', keys: [], buttons: credits },
       { where: 'the introduction', keys: ['Enter'], buttons: credits },
       { where: 'a criterion', keys: answers(0, 2), buttons: criterion },
-      { where: 'after F10 on a criterion', keys: [...answers(0, 2), 'F10'],
-        buttons: criterion.map(([name, , keys]) => [name, true, keys]) },
-      { where: 'the result', keys: answers(12),
-        buttons: [['Yes', true, 'Y'], ['No', true, 'N Enter'], ['End now', true, 'F10']] },
+      { where: 'after F10 on a criterion', keys: [...answers(0, 2), 'F10'], buttons: [again] },
+      { where: 'the result', keys: answers(12), buttons: [again] },
     ];
     for (const { where, keys, buttons } of cases) {
       const { page } = await open(shared.browser, shared.server.url, { viewport: viewports['phone upright'] });
@@ -161,6 +161,20 @@ describe('assistive technology', () => {
       assert.deepEqual(tree, buttons, where);
       await page.close();
     }
+  });
+
+  test('"Start again" asks its question to the key that takes the focus, the dialog named by it', async () => {
+    const { page } = await open(shared.browser, shared.server.url);
+    await press(page, answers(0, 2));
+    await page.focus('#again');
+    await page.keyboard.press('Enter');
+    const question = 'Start again? Your answers so far will be lost.';
+    const nodes = [...nodesOf(await page.accessibility.snapshot())];
+    assert.deepEqual(nodes.filter((node) => node.role === 'dialog').map((node) => node.name), [question]);
+    const focused = nodes.filter((node) => node.focused)
+      .map(({ role, name, description }) => ({ role, name, description }));
+    assert.deepEqual(focused, [{ role: 'button', name: 'Keep my answers', description: question }]);
+    await page.close();
   });
 });
 

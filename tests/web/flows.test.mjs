@@ -3,8 +3,8 @@
 // other keys, the touch keys and coming back in Chromium.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { answers, asPcKeys, comparable, engines, expectedScreen, fileUrl, open, press, readScreen, settle,
-  sharedBrowser } from './harness.mjs';
+import { afterReading, answers, asPcKeys, comparable, engines, expectedScreen, fileUrl, open, press, readScreen,
+  settle, sharedBrowser } from './harness.mjs';
 
 const shared = sharedBrowser('chromium');
 const everyEngine = [shared, ...engines.filter((engine) => engine !== 'chromium').map(sharedBrowser)];
@@ -151,11 +151,13 @@ for (const shared of everyEngine) describe(`${shared.engine}: touch keys`, () =>
       { viewport: shared.engine === 'chromium' ? { ...phone, isMobile: true, hasTouch: true } : phone });
     const keys = answers(12);
     for (const [i, key] of keys.entries()) {
-      // Taps and clicks alike.
+      // Taps and clicks alike, each screen read first.
       const button = `[data-key="${key}"]`;
+      await afterReading(page);
       if (i % 2) await page.tap(button); else await page.click(button);
       await settle(page);
-      assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
+      // Until the end, which takes it to the result.
+      assert.equal(await page.evaluate(() => document.activeElement === document.body), i < keys.length - 1);
     }
     await assertScreen(page, keys);
     assert.deepEqual(errors, []);
@@ -165,6 +167,7 @@ for (const shared of everyEngine) describe(`${shared.engine}: touch keys`, () =>
   test('the F10 key ends the program, and Enter afterwards is no click', async () => {
     const { page } = await open(shared.browser, shared.server.url);
     await press(page, answers(0, 1));
+    await afterReading(page);
     await page.click('[data-key="F10"]');
     await settle(page);
     await press(page, ['Enter']);
@@ -206,7 +209,12 @@ for (const shared of everyEngine) {
           await press(page, ['Tab']);
           for (let i = 0; i < 8; ++i) await press(page, [i % 2 ? ' ' : 'Enter']);
           await assertScreen(page, answers(12));
-          // The keys are disabled at the end; the focus is on "Start again".
+          // The keys are gone at the end. The focus is on the result's first
+          // line, where reading starts, and Tab goes on to "Start again".
+          const firstLine = expectedScreen(answers(12)).rows[2].replace(/║/g, '').trim();
+          assert.equal(await page.evaluate((line) => document.activeElement.closest('#reflow') !== null &&
+            document.activeElement.textContent.startsWith(line), firstLine), true);
+          await press(page, ['Tab']);
           assert.deepEqual(await focused(page), { text: 'Start again', ringShown: true });
           assert.deepEqual(errors, []);
           await page.close();
@@ -269,7 +277,10 @@ describe('coming back', () => {
     { name: 'Back after leaving shows the credits again', keys: answers(3, 3),
       leave: async (page) => { await page.goto('about:blank'); await page.goBack(); } },
     { name: '"Start again" reloads the page', keys: answers(12),
-      leave: (page) => Promise.all([page.waitForNavigation(), page.click('#again')]) },
+      leave: async (page) => {
+        await afterReading(page);
+        await Promise.all([page.waitForNavigation(), page.click('#again')]);
+      } },
   ];
   for (const { name, keys, leave } of ways) {
     test(name, async () => {

@@ -96,7 +96,11 @@ export function sharedBrowser(engine = 'chromium') {
 // keydown and contextmenu, seen after the page's own listeners, and every
 // policy violation.
 function watchPage() {
-  window.adqSeen = { keys: [], menus: [], violations: [], said: [] };
+  window.adqSeen = { keys: [], menus: [], violations: [], said: [], changedAt: 0 };
+  // When anything on the page last changed, by the page's clock: what a
+  // reader sees changes with it.
+  new MutationObserver(() => { window.adqSeen.changedAt = performance.now(); })
+    .observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
   window.addEventListener('keydown', (event) => {
     window.adqSeen.keys.push({ key: event.key, prevented: event.defaultPrevented });
   });
@@ -183,6 +187,18 @@ export function comparable(screen) {
   const { rows, foreground, background } = screen;
   const ended = screen.ended ?? screen.state === 'ended';
   return { rows, foreground, background, ended, cursor: ended ? screen.cursor : null };
+}
+
+// How long a screen is in view before a tap or click on it counts, in ms:
+// sooner, it is the second tap of a double tap, or the second click of a
+// double click (docs/web.md).
+export const readingTime = 500;
+
+// Until the page has stood unchanged for `readingTime`, as a person reads a
+// screen before tapping.
+export function afterReading(page) {
+  return page.waitForFunction((wait) => performance.now() - window.adqSeen.changedAt >= wait, { timeout: 10000 },
+    readingTime);
 }
 
 // Presses keys named as puppeteer names them; "Shift+F10" holds Shift.

@@ -4,7 +4,7 @@
 // zooming, loading, resizing, a run by touch, and printing.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { answers, asPcKeys, comparable, engines, expectedScreen, expectedWords, launch, open, press, readScreen,
+import { afterReading, answers, asPcKeys, comparable, engines, expectedScreen, expectedWords, launch, open, press, readScreen,
   readWords, serve, settle, sharedBrowser, shownPresentation, viewports, webDir } from './harness.mjs';
 import { pdfText } from './pdf_text.mjs';
 import { decodePng } from './png.mjs';
@@ -295,38 +295,39 @@ describe('resizing', () => {
 });
 
 for (const shared of everyEngine) describe(`${shared.engine}: touch`, () => {
-  test('on a phone, taps alone take a whole run to its end, which disables the keys and puts "Start again" first',
-      async () => {
-        const { page, errors } = await open(shared.browser, shared.server.url,
-          { viewport: asEngineCan(shared, viewports['phone upright']) });
-        for (const key of run) {
-          await page.tap(`[data-key="${key}"]`);
-          await settle(page);
-        }
-        assert.deepEqual(comparable(await readScreen(page)), comparable(expectedAfter(run)));
-        await assertWordsOf(page, run, 'the result');
-        const end = await page.evaluate(() => {
-          const place = (element) => {
-            const { left, top, bottom } = element.getBoundingClientRect();
-            return { left, top, bottom };
-          };
-          return {
-            disabled: [...document.querySelectorAll('#keys button')].map((button) => button.disabled),
-            again: place(document.getElementById('again')),
-            keys: place(document.getElementById('keys')),
-            height: innerHeight,
-          };
-        });
-        assert.deepEqual(end.disabled, [true, true, true]);
-        // In view, and before the keys: above them, or left of them on one line.
-        assert.ok(end.again.top >= 0 && end.again.bottom <= end.height, JSON.stringify(end));
-        assert.ok(end.again.bottom <= end.keys.top || end.again.left < end.keys.left, JSON.stringify(end));
-        const before = await readScreen(page);
-        await page.tap('[data-key="y"]');
-        assert.deepEqual(await readScreen(page), before);
-        assert.deepEqual(errors, []);
-        await page.close();
-      });
+  test('on a phone, taps alone take a whole run to its end, where the keys give way to "Start again" ' +
+      'and the address stays in view above it', async () => {
+    const { page, errors } = await open(shared.browser, shared.server.url,
+      { viewport: asEngineCan(shared, viewports['phone upright']) });
+    for (const key of run) {
+      await afterReading(page);
+      await page.tap(`[data-key="${key}"]`);
+      await settle(page);
+    }
+    assert.deepEqual(comparable(await readScreen(page)), comparable(expectedAfter(run)));
+    await assertWordsOf(page, run, 'the result');
+    const [street] = expectedAfter(run).rows[21].replace(/║/g, '').trim().split(',');
+    const end = await page.evaluate((street) => {
+      const place = (element) => {
+        const { top, bottom } = element.getBoundingClientRect();
+        return { top, bottom };
+      };
+      const address = [...document.querySelectorAll('#reflow p')].find((block) => block.textContent.includes(street));
+      return {
+        keysShown: document.getElementById('keys').checkVisibility(),
+        again: place(document.getElementById('again')),
+        below: place(document.getElementById('below')),
+        address: address && place(address),
+        height: innerHeight,
+      };
+    }, street);
+    assert.equal(end.keysShown, false);
+    // "Start again" in view, and the address's last line above the bar it is on.
+    assert.ok(end.again.top >= 0 && end.again.bottom <= end.height, JSON.stringify(end));
+    assert.ok(end.address && end.address.bottom <= end.below.top, JSON.stringify(end));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });
 
 // Where a word first shows in the reflowed page, as the window has it.
@@ -358,6 +359,7 @@ for (const shared of everyEngine) describe(`${shared.engine}: a new screen`, () 
       });
       for (const [i, key] of run.entries()) {
         await toBottom();
+        await afterReading(page);
         await page.tap(`[data-key="${key}"]`);
         await settle(page);
         const { words } = expectedWords(expectedAfter(run.slice(0, i + 1)));
@@ -437,6 +439,7 @@ for (const shared of everyEngine) describe(`${shared.engine}: zoomed in`, () => 
       for (const [i, key] of run.entries()) {
         if (i % 2) {
           await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+          await afterReading(page);
           await page.tap(`[data-key="${key}"]`);
           await settle(page);
         } else {

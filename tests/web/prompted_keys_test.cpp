@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "questionnaire/questionnaire.h"
@@ -40,6 +41,37 @@ TEST(PromptedKeysTest, ReadsTheKeysEachScreenOffers) {
   };
   for (const ScreenCase& screen : cases) {
     EXPECT_EQ(PromptedKeys(ScreenAfter(screen.keys)), screen.prompted) << screen.screen;
+  }
+}
+
+// The touch keys by the prompts a screen shows: Yes, the middle key (by its
+// KeyboardEvent.key, empty where it keeps its last names) and End now.
+struct TouchCase {
+  const char* screen;
+  int prompted;
+  bool yes;
+  std::string middle;
+  bool middle_enabled;
+  bool end;
+};
+
+TEST(PromptedKeysTest, GivesEachScreenItsTouchKeys) {
+  const TouchCase cases[] = {
+      {"the credits and the introduction", kPromptedEnter | kPromptedF10, false, "Enter", true,
+       true},
+      {"a criterion", kPromptedYes | kPromptedNo | kPromptedF10, true, "n", true, true},
+      {"Yes without No", kPromptedYes, true, "n", false, false},
+      {"Enter alone", kPromptedEnter, false, "Enter", true, false},
+      {"F10 alone", kPromptedF10, false, "", false, true},
+      {"the result", 0, false, "", false, false},
+  };
+  for (const TouchCase& screen : cases) {
+    const TouchKeys keys = TouchKeysFor(static_cast<std::uint8_t>(screen.prompted));
+    EXPECT_EQ(keys.yes, screen.yes) << screen.screen;
+    EXPECT_EQ(keys.middle ? std::string(keys.middle) : std::string(), screen.middle)
+        << screen.screen;
+    EXPECT_EQ(keys.middle_enabled, screen.middle_enabled) << screen.screen;
+    EXPECT_EQ(keys.end, screen.end) << screen.screen;
   }
 }
 

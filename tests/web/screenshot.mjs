@@ -4,7 +4,7 @@
 // next criterion as a phone shows it after Yes was tapped with the last one
 // scrolled to its bottom.
 // Usage: node tests/web/screenshot.mjs DESKTOP.png PHONE.png
-import { answers, launch, open, press, serve, viewports } from './harness.mjs';
+import { afterReading, answers, launch, open, press, serve, viewports } from './harness.mjs';
 
 const [desktop, phone] = process.argv.slice(2);
 if (!desktop || !phone) throw new Error('usage: screenshot.mjs DESKTOP.png PHONE.png');
@@ -21,6 +21,7 @@ try {
   const { page } = await open(browser, server.url, { viewport: { ...viewports['phone upright'], deviceScaleFactor: 1 } });
   await press(page, answers(2, 3));
   await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+  await afterReading(page);
   await page.tap('[data-key="y"]');
   await page.waitForFunction(() => document.getElementById('screen').dataset.state === 'waiting', { timeout: 10000 });
   await page.screenshot({ path: phone.replace(/\.png$/, '-after-tap.png') });
