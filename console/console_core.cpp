@@ -4,32 +4,24 @@
 
 namespace adq {
 
-ConsoleCore::ConsoleCore(unsigned steps_per_look) : steps_per_look_(steps_per_look) {
-  incoming_.reserve(kKeyQueueCapacity);
-}
+ConsoleCore::ConsoleCore() { incoming_.reserve(kKeyQueueCapacity); }
 
 // The point between two steps of the program.
-void ConsoleCore::BeginOperation(bool look_for_input) {
+void ConsoleCore::BeginOperation(bool always_take_input) {
   if (!in_abort_) {
-    bool look = look_for_input;
-    if (!look && ++steps_since_look_ == steps_per_look_) {
-      steps_since_look_ = 0;
-      look = LookForInputWhileDrawing();
-    }
-    if (look) LookForInput();
+    if (always_take_input || TimeToTakeInput()) TakeInput();
     if (abort_pending_) RunAbort();
   }
   BeginStep();
 }
 
-void ConsoleCore::LookForInput() {
+void ConsoleCore::TakeInput() {
   // Under a page that is not shown every key is dropped anyway: take all
   // there is, or the platform's input would stay ready and a wait would spin.
   const bool accepting = AcceptsKeys();
   if (accepting && queue_.Size() > kKeyQueueCapacity / 2) return;
   const std::size_t room = accepting ? kKeyQueueCapacity - queue_.Size() : kKeyQueueCapacity;
   incoming_.clear();
-  steps_since_look_ = 0;
   ReadWaitingKeys(incoming_, room);
   // Taking input may have changed what is shown (a resize read with it).
   const bool accepted = AcceptsKeys();
@@ -112,7 +104,7 @@ Key ConsoleCore::PollKey() {
   // Nothing to do until something comes: show the page and sleep.
   ShowPage();
   WaitForInput();
-  LookForInput();
+  TakeInput();
   if (abort_pending_ && !in_abort_) RunAbort();
   if (PopQueuedKey(key)) return key;
   // Woken by something that was no key (a resize, a lone Escape settling):

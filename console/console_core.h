@@ -3,9 +3,10 @@
 // platform supplies only what differs: taking the input that is waiting,
 // waiting for input, showing the page, ending.
 //
-// Input is looked for at the start of every operation, not only by PollKey,
-// so that an F10 typed while a screen is drawn stops the drawing between two
-// of its steps. Once the trap is armed no F10 reaches the questionnaire, not
+// Input is taken at the start of every operation, not only by PollKey, so
+// that an F10 typed while a screen is drawn stops the drawing between two of
+// its steps (as often as the platform's TimeToTakeInput lets a drawing be
+// interrupted). Once the trap is armed no F10 reaches the questionnaire, not
 // even one typed before the arming: the user pressed it to leave. The abort
 // routine itself is not interrupted, as it is already the way out.
 #pragma once
@@ -41,10 +42,7 @@ class ConsoleCore : public Console {
   [[noreturn]] void EndProgram() final;
 
  protected:
-  // A platform whose look for input costs more than it should asks about
-  // one only every `steps_per_look` operations while a screen is drawn,
-  // the count kept here so that the steps between cost no call.
-  explicit ConsoleCore(unsigned steps_per_look = 1);
+  ConsoleCore();
 
   // What the core holds, for the platform to show (and the in-memory
   // console to tell its tests).
@@ -70,11 +68,13 @@ class ConsoleCore : public Console {
   // process with status 0.
   [[noreturn]] virtual void End() = 0;
 
-  // Whether to look for input now, at the start of an operation other than
-  // PollKey, every `steps_per_look` operations: the platform's policy for how
-  // often a drawing is interrupted to look for F10. Every time, unless a
-  // look costs more than it should.
-  virtual bool LookForInputWhileDrawing() { return true; }
+  // What a platform may tune.
+
+  // Whether the operation starting now, a step of a drawing (any operation
+  // but PollKey, which always takes input), takes the input waiting: how
+  // often a drawing is interrupted to look for F10. At every step, unless
+  // taking input costs more than the drawing it interrupts.
+  virtual bool TimeToTakeInput() { return true; }
   // Whether keys are taken as answers now. While false (a terminal too small
   // for the page) keys are dropped as they come and none is handed out; a
   // trapped F10 still ends the program.
@@ -84,8 +84,10 @@ class ConsoleCore : public Console {
   virtual void BeginStep() {}
 
  private:
-  void BeginOperation(bool look_for_input);
-  void LookForInput();
+  void BeginOperation(bool always_take_input);
+  // Asks the platform for the keys waiting (ReadWaitingKeys): a trapped F10
+  // sets the abort pending, the others join the queue.
+  void TakeInput();
   bool PopQueuedKey(Key& key);
   void RunAbort();
 
@@ -98,8 +100,6 @@ class ConsoleCore : public Console {
 
   KeyRing<kKeyQueueCapacity> queue_;
   std::vector<Key> incoming_;
-  const unsigned steps_per_look_;
-  unsigned steps_since_look_ = 0;
   AbortRoutine abort_routine_;
   bool abort_pending_ = false;
   bool in_abort_ = false;

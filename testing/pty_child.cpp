@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "testing/system_calls.h"
 
@@ -106,7 +107,7 @@ void PtyChild::Kill(int signal) {
 
 void PtyChild::ReadTerminal(const std::function<void(std::string_view)>& take) {
   std::array<char, 65536> buffer;
-  while (master_ >= 0 && !master_ended_) {
+  while (master_ >= 0 && !master_ended_ && !reading_stopped_) {
     const ssize_t n = read(master_, buffer.data(), buffer.size());
     if (n > 0) {
       take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
@@ -148,7 +149,7 @@ bool PtyChild::OutputDone() const {
 
 bool PtyChild::WaitForActivity(Milliseconds wait) {
   std::vector<pollfd> fds;
-  if (master_ >= 0 && !master_ended_) fds.push_back({master_, POLLIN, 0});
+  if (master_ >= 0 && !master_ended_ && !reading_stopped_) fds.push_back({master_, POLLIN, 0});
   for (const Pipe* pipe : {&output_pipe_, &error_pipe_}) {
     if (pipe->fd >= 0) fds.push_back({pipe->fd, POLLIN, 0});
   }
@@ -224,6 +225,33 @@ void PtyChild::FlowOnChildSide(int action) {
   const int result = tcflow(slave, action);
   close(slave);
   if (result != 0) Fail("tcflow");
+}
+
+void PtyChild::StopReading() {
+  if (master_ < 0) throw std::runtime_error("StopReading: the terminal is closed");
+  reading_stopped_ = true;
+  const int slave = ioctl(master_, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) Fail("TIOCGPTPEER");
+  const std::array<char, 4096> nuls{};
+  // Room comes back for a while as the kernel moves what it holds on to the
+  // terminal's side, waking no poll(2): written until writes have found no
+  // room for a while.
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kFullFor = std::chrono::milliseconds(50);
+  for (auto last_taken = Clock::now(); Clock::now() - last_taken < kFullFor;) {
+    const ssize_t n = write(slave, nuls.data(), nuls.size());
+    if (n > 0) {
+      last_taken = Clock::now();
+    } else if (errno == EAGAIN || errno == EINTR) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else {
+      const int error = errno;
+      close(slave);
+      errno = error;
+      Fail("filling the terminal's buffer");
+    }
+  }
+  close(slave);
 }
 
 void PtyChild::CloseMaster() { CloseFd(master_); }

@@ -46,7 +46,8 @@ class PtyChild {
   void Kill(int signal);
 
   // --- Its output ---
-  // Hands each chunk the terminal holds now to `take`, without waiting.
+  // Hands each chunk the terminal holds now to `take`, without waiting
+  // (nothing while reading is stopped).
   void ReadTerminal(const std::function<void(std::string_view)>& take);
   // Takes what the pipes hold now into the captured output and error.
   void ReadPipes();
@@ -76,9 +77,18 @@ class PtyChild {
   long SleepingInSystemCall() const;
 
   // --- The terminal ---
-  // Flow control on the child's output, as Ctrl+S and Ctrl+Q give it.
+  // Flow control on the child's output, as Ctrl+S and Ctrl+Q give it. A
+  // pseudo-terminal whose output is stopped holds nothing written meanwhile:
+  // every write finds no room.
   void StopOutput() { FlowOnChildSide(TCOOFF); }
   void ResumeOutput() { FlowOnChildSide(TCOON); }
+  // A terminal that has stopped reading, as a stuck connection or a frozen
+  // window leaves it, its buffer full: what the child writes waits there, or
+  // finds no room, until ResumeReading. Nothing is read from it meanwhile.
+  // The buffer is filled from the child's side with NULs, which a terminal
+  // ignores.
+  void StopReading();
+  void ResumeReading() { reading_stopped_ = false; }
   // Hangs the terminal up: the child gets SIGHUP and end of file.
   void CloseMaster();
   bool MasterOpen() const { return master_ >= 0; }
@@ -106,6 +116,7 @@ class PtyChild {
   int pid_fd_ = -1;
   int master_ = -1;
   bool master_ended_ = false;
+  bool reading_stopped_ = false;
   std::string slave_name_;
   termios initial_termios_{};
   Pipe output_pipe_;

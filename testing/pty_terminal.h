@@ -54,6 +54,8 @@ class PtyTerminal {
   void Kill(int signal) { child_.Kill(signal); }
   void StopOutput() { child_.StopOutput(); }
   void ResumeOutput() { child_.ResumeOutput(); }
+  void StopReading() { child_.StopReading(); }
+  void ResumeReading() { child_.ResumeReading(); }
   long SleepingInSystemCall() const { return child_.SleepingInSystemCall(); }
   void CloseMaster() { child_.CloseMaster(); }
   bool MasterOpen() const { return child_.MasterOpen(); }

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -121,11 +122,23 @@ bool WriteAll(int fd, const char* data, std::size_t size) noexcept {
   return WriteAll(fd, data, size, sent);
 }
 
-int OpenWriter(int fd) noexcept {
+bool DiscardUnsentOutput(int fd) noexcept {
+  if (tcgetpgrp(fd) != getpgrp()) return false;
+  return tcflush(fd, TCOFLUSH) == 0;
+}
+
+bool WriteIfRoom(int fd, const char* data, std::size_t size) noexcept {
+  // On a descriptor that blocks, write(2) itself would wait for the room.
+  pollfd room{fd, POLLOUT, 0};
+  if (poll(&room, 1, 0) <= 0 || (room.revents & POLLOUT) == 0) return false;
+  return write(fd, data, size) == static_cast<ssize_t>(size);
+}
+
+int OpenTerminalAgain(int fd, int flags) noexcept {
   char name[PATH_MAX];
   if (ttyname_r(fd, name, sizeof name) != 0) return fd;
-  const int writer = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  return writer >= 0 ? writer : fd;
+  const int again = open(name, flags | O_NOCTTY | O_CLOEXEC);
+  return again >= 0 ? again : fd;
 }
 
 }  // namespace adq

@@ -118,7 +118,7 @@ bool ClearResized() { return TestAndClear(g_resized); }
 bool ClearStopRequest() { return TestAndClear(g_stop_requested); }
 bool ClearContinued() { return TestAndClear(g_continued); }
 
-void DieBySignal(int signal) {
+void DieByDefaultAction(int signal) {
   Handle(signal, SIG_DFL, 0);
   Unblock(signal);
   raise(signal);

@@ -27,9 +27,10 @@ bool ClearResized();
 bool ClearStopRequest();
 bool ClearContinued();
 
-// Ends the process by `signal` with its default action, so that the parent
-// sees how it died.
-[[noreturn]] void DieBySignal(int signal);
+// Ends the process by `signal` with its default action (the handler put
+// back to SIG_DFL, the signal unblocked and raised again), so that the
+// parent sees how it died.
+[[noreturn]] void DieByDefaultAction(int signal);
 // Stops the process as SIGTSTP would have; returns once continued.
 void StopBySignal();
 

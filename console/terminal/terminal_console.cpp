@@ -38,7 +38,6 @@
 #include "console/terminal/terminal_console.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -57,32 +56,28 @@
 namespace adq {
 namespace {
 
-// A descriptor of its own on the input's terminal, non-blocking, so that a
-// read takes what is waiting, or finds nothing, in one call and no poll(2)
-// before it: a paste goes in as fast as the key queue takes it. The input
-// itself, looked at before each read, when the terminal can't be opened
-// again by name.
-int OpenReader(int fd) {
-  char name[PATH_MAX];
-  if (ttyname_r(fd, name, sizeof name) != 0) return fd;
-  const int reader = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  return reader >= 0 ? reader : fd;
+// What poll(2) says of `fd` now, without waiting (revents); 0 when nothing.
+short PollNow(int fd) {
+  pollfd terminal{fd, POLLIN, 0};
+  return poll(&terminal, 1, 0) > 0 ? terminal.revents : 0;
 }
+
+bool Blocks(int fd) { return (fcntl(fd, F_GETFL) & O_NONBLOCK) == 0; }
 
 }  // namespace
 
 TerminalConsole::TerminalConsole(int input, int output, RendererSettings settings)
-    : ConsoleCore(kStepsPerClockRead),
-      input_(input),
+    : input_(input),
       output_(output),
-      writer_(OpenWriter(output)),
-      reader_(OpenReader(input)),
+      reader_(OpenTerminalAgain(input, O_RDONLY | O_NONBLOCK)),
+      writer_(OpenTerminalAgain(output, O_WRONLY | O_NONBLOCK)),
+      reads_may_wait_(Blocks(reader_)),
       renderer_(0, settings) {
   SetUpTerminal();
 }
 
 TerminalConsole::~TerminalConsole() {
-  if (!g_terminal_undo.Empty()) GiveBack({});
+  if (!g_terminal_undo.Empty()) RestoreTerminal({}, EndRow(), 1);
 }
 
 void TerminalConsole::SetUpTerminal() {
@@ -101,7 +96,7 @@ void TerminalConsole::Repaint() {
   page_fits_ = PageFits(size.ws_col, size.ws_row);
   if (page_fits_) {
     renderer_.SetTerminalColumns(size.ws_col);
-    renderer_.Clear(pending_output_);  // the next flush paints every cell
+    renderer_.Clear(pending_output_);  // the next write paints every cell
   } else {
     SizeNotice notice = MakeSizeNotice(size.ws_col, size.ws_row);
     pending_output_ += notice.bytes;
@@ -110,7 +105,7 @@ void TerminalConsole::Repaint() {
 }
 
 void TerminalConsole::Suspend() {
-  GiveBack(page_fits_ ? CursorPosition(kEndRow) : CursorPosition(notice_next_row_));
+  RestoreTerminal(CursorPosition(EndRow()), EndRow(), 1);
   pending_output_.clear();
   StopBySignal();
   ClearContinued();
@@ -136,11 +131,11 @@ bool TerminalConsole::HandleSignals() {
 }
 
 void TerminalConsole::BeginStep() {
-  if (const int signal = PendingTermination()) DieBy(signal);
+  if (const int signal = PendingTermination()) RestoreAndDie(signal);
 }
 
-bool TerminalConsole::LookForInputWhileDrawing() {
-  return KeyDecoder::Clock::now() - last_input_check_ >= kInputCheckInterval;
+bool TerminalConsole::TimeToTakeInput() {
+  return KeyDecoder::Clock::now() - last_read_ >= kInputIntervalWhileDrawing;
 }
 
 void TerminalConsole::End() {
@@ -148,13 +143,14 @@ void TerminalConsole::End() {
   if (page_fits_) {
     renderer_.Render(CurrentPage(), last);
     renderer_.MoveCursor(CursorRow(), CursorColumn(), last);
+    RestoreTerminal(std::move(last), CursorRow(), CursorColumn());
   } else {
     // The page can't be shown: the shell goes on below the notice.
     last += CursorPosition(notice_next_row_);
+    RestoreTerminal(std::move(last), notice_next_row_, 1);
   }
-  GiveBack(std::move(last));
   // A termination signal that came while the end was written ends it.
-  if (const int signal = PendingTermination()) DieBySignal(signal);
+  if (const int signal = PendingTermination()) DieByDefaultAction(signal);
   std::exit(0);
 }
 
@@ -167,22 +163,14 @@ void TerminalConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) 
   input_seen_by_wait_ = 0;
   // A resize first: keys that came with it were typed at the new size.
   if (HandleSignals()) seen = 0;
-  if (seen == 0 && reader_ == input_) seen = LookAtInput();
-  if ((seen & POLLIN) || (seen == 0 && reader_ != input_)) {
-    ReadKeys(keys, most);
-  } else if (seen & (POLLHUP | POLLERR | POLLNVAL)) {
-    DieBy(SIGHUP);
-  }
-  last_input_check_ = KeyDecoder::Clock::now();
+  if (reads_may_wait_ && seen == 0) seen = PollNow(reader_);
+  // Something seen may be the end of input, which the read finds too.
+  if (!reads_may_wait_ || seen != 0) ReadAndDecode(keys, most);
+  last_read_ = KeyDecoder::Clock::now();
   ExpireKeys(keys);
 }
 
-short TerminalConsole::LookAtInput() const {
-  pollfd terminal{input_, POLLIN, 0};
-  return poll(&terminal, 1, 0) > 0 ? terminal.revents : 0;
-}
-
-void TerminalConsole::ReadKeys(std::vector<Key>& keys, std::size_t most) {
+void TerminalConsole::ReadAndDecode(std::vector<Key>& keys, std::size_t most) {
   // A byte completes at most one key and a settling Escape makes one more,
   // so reading one byte fewer than there is room for never overfills.
   char bytes[kKeyQueueCapacity];
@@ -198,7 +186,7 @@ void TerminalConsole::ReadKeys(std::vector<Key>& keys, std::size_t most) {
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
     // End of input, or the terminal is gone (window closed, connection
     // dropped): as if hung up.
-    DieBy(SIGHUP);
+    RestoreAndDie(SIGHUP);
   }
 }
 
@@ -217,37 +205,37 @@ void TerminalConsole::WaitForInput() {
         std::chrono::ceil<std::chrono::milliseconds>(*deadline - KeyDecoder::Clock::now());
     timeout_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
   }
-  pollfd waiting[] = {{input_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+  pollfd waiting[] = {{reader_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
   const int ready = poll(waiting, 2, timeout_ms);
   if (ready > 0) input_seen_by_wait_ = waiting[0].revents;
   if (ready > 0 && waiting[1].revents != 0) DrainSignalWake();
   // A termination that woke the wait ends the program before any key.
-  if (const int signal = PendingTermination()) DieBy(signal);
+  if (const int signal = PendingTermination()) RestoreAndDie(signal);
 }
 
 // Output.
 
 void TerminalConsole::ShowPage() {
   if (page_fits_) renderer_.Render(CurrentPage(), pending_output_);
-  Send();
+  WritePendingOutput();
 }
 
-void TerminalConsole::Send() {
+void TerminalConsole::WritePendingOutput() {
   if (pending_output_.empty()) return;
   const bool sent = WriteAll(writer_, pending_output_.data(), pending_output_.size());
   pending_output_.clear();
   // Given up for a termination signal, or the terminal is gone.
-  if (!sent) DieBy(PendingTermination() != 0 ? PendingTermination() : SIGHUP);
+  if (!sent) RestoreAndDie(PendingTermination() != 0 ? PendingTermination() : SIGHUP);
 }
 
-void TerminalConsole::GiveBack(std::string last_output) {
-  g_terminal_undo.Unwind(writer_, std::move(last_output));
+void TerminalConsole::RestoreTerminal(std::string last_output, int row, int column) {
+  g_terminal_undo.Unwind(writer_, std::move(last_output), CursorPosition(row, column));
 }
 
-void TerminalConsole::DieBy(int signal) {
+void TerminalConsole::RestoreAndDie(int signal) {
   // What was not yet sent stays unsent: the last screen shown stays.
-  GiveBack(page_fits_ ? CursorPosition(kEndRow) : CursorPosition(notice_next_row_));
-  DieBySignal(signal);
+  RestoreTerminal(CursorPosition(EndRow()), EndRow(), 1);
+  DieByDefaultAction(signal);
 }
 
 }  // namespace adq

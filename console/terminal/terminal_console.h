@@ -29,22 +29,19 @@ class TerminalConsole : public ConsoleCore {
   // Blocks until the terminal, a signal or the decoder's deadline wakes it.
   void WaitForInput() override;
   [[noreturn]] void End() override;
-  // A look at the terminal between two steps of a drawing, so that F10 ends
-  // it there; at most every kInputCheckInterval, as a screen is drawn in
-  // memory in less than that and a poll(2) each time would cost more than
-  // the drawing. It is asked, and the clock read, only every
-  // kStepsPerClockRead steps: a criterion's screen is some sixty steps, a
-  // few microseconds in all, so about once a key.
-  bool LookForInputWhileDrawing() override;
+  // A drawing takes input at most once every kInputIntervalWhileDrawing: a
+  // screen is drawn in memory in microseconds, and a read(2) at each of its
+  // steps would cost more than the drawing, while an F10 typed meanwhile is
+  // still seen well within a millisecond.
+  bool TimeToTakeInput() override;
   // Under the size notice nothing is taken as an answer.
   bool AcceptsKeys() const override { return page_fits_; }
   // A termination signal ends the program at the next operation.
   void BeginStep() override;
 
   // Input.
-  // What poll(2) says of the terminal's input now (revents).
-  short LookAtInput() const;
-  void ReadKeys(std::vector<Key>& keys, std::size_t most);
+  // One read(2) of what is waiting, decoded into keys.
+  void ReadAndDecode(std::vector<Key>& keys, std::size_t most);
   void ExpireKeys(std::vector<Key>& keys);
   // Resize, stop and continue, as the signal flags tell; true when the
   // program was stopped, so that others may have read the terminal since.
@@ -56,29 +53,44 @@ class TerminalConsole : public ConsoleCore {
   // Clears the terminal and shows the page whole, or the notice when the
   // page does not fit.
   void Repaint();
-  void Send();
-  // Restores the terminal with the cursor where it should stand last.
-  void GiveBack(std::string last_output);
-  [[noreturn]] void DieBy(int signal);
+  // Writes what has been drawn, in one write(2).
+  void WritePendingOutput();
+  // Sends `last_output` (the rest of the last screen, the cursor's move)
+  // and undoes every change made to the terminal, newest first. Should the
+  // terminal take nothing until a termination signal gives it up, the
+  // cursor is put at `row`, `column` in place of what it never took.
+  void RestoreTerminal(std::string last_output, int row, int column);
+  // Where the cursor is left when the program is ended from outside: below
+  // the page, or below the notice.
+  int EndRow() const { return page_fits_ ? kEndRow : notice_next_row_; }
+  // Restores the terminal with the cursor at EndRow, what was drawn and not
+  // yet sent left unsent, and ends the process by `signal`.
+  [[noreturn]] void RestoreAndDie(int signal);
 
+  // The line discipline is set, and the size read, through the descriptors
+  // given. The bytes go through descriptors of adq's own on the same
+  // terminals (OpenTerminalAgain), non-blocking: a read takes what is
+  // waiting, or finds nothing, in one call and no poll(2) before it, so a
+  // paste goes in as fast as the key queue takes it; a write held up by a
+  // terminal that takes nothing gives way to a termination signal.
   int input_;
   int output_;
-  // Where the output is written: non-blocking, so that a termination signal
-  // is not kept waiting by a terminal that takes nothing.
-  int writer_;
-  // Where the input is read: see OpenReader.
   int reader_;
+  int writer_;
+  // Where the terminal could not be opened again, `reader_` is `input_`
+  // itself, which blocks: it is read only once poll(2) has said it holds
+  // something.
+  bool reads_may_wait_;
 
   ScreenRenderer renderer_;
   std::string pending_output_;
   bool page_fits_ = true;
   int notice_next_row_ = 1;
 
-  static constexpr std::chrono::microseconds kInputCheckInterval{100};
-  static constexpr unsigned kStepsPerClockRead = 64;
-  KeyDecoder::Clock::time_point last_input_check_{};
-  // What the wait for input saw of the terminal (revents), for the look that
-  // follows it to take instead of asking again; 0 when it saw nothing.
+  static constexpr std::chrono::microseconds kInputIntervalWhileDrawing{100};
+  KeyDecoder::Clock::time_point last_read_{};
+  // What the wait for input saw of the terminal (revents), for the read
+  // that follows it on a reader that blocks; 0 when it saw nothing.
   short input_seen_by_wait_ = 0;
   // Keys typed before raw mode, still to read: their Enter came as line feed.
   std::size_t cooked_bytes_left_ = 0;

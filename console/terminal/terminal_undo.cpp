@@ -25,7 +25,7 @@ bool TerminalUndo::PushOutput(int fd, const char* undo_bytes) {
   return true;
 }
 
-void TerminalUndo::Unwind(int lead_fd, std::string lead) {
+void TerminalUndo::Unwind(int lead_fd, std::string lead, std::string_view cursor_move) {
   // Room for every undo's bytes, so that gathering them never reallocates
   // the buffer a handler may be about to read.
   std::size_t undo_bytes = 0;
@@ -34,15 +34,23 @@ void TerminalUndo::Unwind(int lead_fd, std::string lead) {
   lead.reserve(lead.size() + undo_bytes);
   const std::size_t used = lead.size();
   lead.resize(lead.capacity());
-  // `lead` outlives every use of it: the output is done with before Finish
-  // returns, or a crash handler ends the program inside it.
-  if (output_ == nullptr) StartOutput(lead_fd, lead.data(), used, lead.size());
-  Finish();
+  // `lead` outlives every use of it: the output is done with before
+  // UndoRemaining returns, or a crash handler ends the program inside it.
+  if (output_ == nullptr) StartOutput(lead_fd, lead.data(), used, lead.size(), cursor_move);
+  UndoRemaining();
 }
 
-void TerminalUndo::UnwindInSignal() noexcept { Finish(); }
+void TerminalUndo::UnwindInSignal() noexcept { UndoRemaining(); }
 
-void TerminalUndo::StartOutput(int fd, char* buffer, std::size_t used, std::size_t room) noexcept {
+void TerminalUndo::StartOutput(int fd, char* buffer, std::size_t used, std::size_t room,
+                               std::string_view cursor_move) noexcept {
+  std::size_t restore_used = 0;
+  const auto add_to_restore = [&](const char* bytes, std::size_t size) {
+    if (restore_used + size > sizeof restore_) return;
+    std::memcpy(restore_ + restore_used, bytes, size);
+    restore_used += size;
+  };
+  add_to_restore(cursor_move.data(), cursor_move.size());
   int below = count_;
   while (below > 0 && entries_[below - 1].bytes != nullptr) {
     const Entry& entry = entries_[below - 1];
@@ -53,6 +61,7 @@ void TerminalUndo::StartOutput(int fd, char* buffer, std::size_t used, std::size
     }
     std::memcpy(buffer + used, entry.bytes, size);
     used += size;
+    add_to_restore(entry.bytes, size);
     fd = entry.fd;
     --below;
   }
@@ -63,8 +72,14 @@ void TerminalUndo::StartOutput(int fd, char* buffer, std::size_t used, std::size
   output_fd_ = fd;
   output_size_ = used;
   output_sent_ = 0;
+  restore_size_ = restore_used;
   count_after_output_ = below;
   output_ = buffer;  // published: a handler from here on takes it over
+}
+
+void TerminalUndo::QueueRestore() noexcept {
+  DiscardUnsentOutput(output_fd_);
+  WriteIfRoom(output_fd_, restore_, restore_size_);
 }
 
 void TerminalUndo::RestoreTermios(const Entry& entry) noexcept {
@@ -79,10 +94,13 @@ void TerminalUndo::RestoreTermios(const Entry& entry) noexcept {
   }
 }
 
-void TerminalUndo::Finish() noexcept {
+void TerminalUndo::UndoRemaining() noexcept {
   for (;;) {
     if (const char* output = output_) {
-      if (!WriteAll(output_fd_, output, output_size_, output_sent_)) output_lost_ = 1;
+      if (!WriteAll(output_fd_, output, output_size_, output_sent_)) {
+        output_lost_ = 1;
+        QueueRestore();
+      }
       count_ = count_after_output_;
       output_ = nullptr;
       continue;
@@ -90,7 +108,7 @@ void TerminalUndo::Finish() noexcept {
     if (count_ == 0) return;
     const Entry& top = entries_[count_ - 1];
     if (top.bytes != nullptr) {
-      StartOutput(-1, signal_buffer_, 0, sizeof signal_buffer_);
+      StartOutput(-1, signal_buffer_, 0, sizeof signal_buffer_, {});
     } else {
       RestoreTermios(top);
       count_ = count_ - 1;

@@ -54,7 +54,7 @@ class PseudoTerminal : public ::testing::Test {
     ASSERT_EQ(tcgetattr(slave_, &as_found_), 0);
   }
   void TearDown() override {
-    g_terminal_undo.Unwind(-1, {});
+    g_terminal_undo.Unwind(-1, {}, {});
     close(slave_);
     close(master_);
   }
@@ -107,7 +107,7 @@ TEST_F(PseudoTerminal, UnwindGivesBackTheModesAsFoundAndUndoesOutputNewestFirst)
   g_terminal_undo.PushOutput(slave_, "\x1b[?25h");
   g_terminal_undo.PushOutput(slave_, "\x1b[?7h");
   g_terminal_undo.PushOutput(slave_, "\x1b[0m");
-  g_terminal_undo.Unwind(slave_, "\x1b[24H");
+  g_terminal_undo.Unwind(slave_, "\x1b[24H", "\x1b[24H");
   EXPECT_TRUE(g_terminal_undo.Empty());
   EXPECT_TRUE(SameModes(as_found_, Current()));
   // The output went while still raw: no CR added, nothing changed.

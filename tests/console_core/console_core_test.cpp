@@ -230,13 +230,11 @@ TEST(ConsoleCoreTrap, TheAbortRoutinesOwnStepsRunToTheEndEvenWithMoreF10s) {
   EXPECT_TRUE(console.Ended());
 }
 
-// A platform whose look costs more than it should: asked every third
-// operation of a drawing, counting how often it is asked and how often
-// input is taken.
-class ThirdStepLooks : public ConsoleCore {
+// A platform whose input costs more than it should: a drawing may take it
+// at every third step only. It counts how often it is asked and how often
+// input is read.
+class EveryThirdStep : public ConsoleCore {
  public:
-  explicit ThirdStepLooks(bool look_when_asked)
-      : ConsoleCore(3), look_when_asked_(look_when_asked) {}
   int asked = 0;
   int reads = 0;
 
@@ -245,33 +243,26 @@ class ThirdStepLooks : public ConsoleCore {
   void ShowPage() override {}
   void WaitForInput() override {}
   [[noreturn]] void End() override { throw 0; }
-  bool LookForInputWhileDrawing() override {
-    ++asked;
-    return look_when_asked_;
-  }
-  bool look_when_asked_;
+  bool TimeToTakeInput() override { return ++asked % 3 == 0; }
 };
 
-TEST(ConsoleCoreLooks, APlatformIsAskedEveryNthStepCountedFromTheLastLook) {
-  // 'd': an operation of a drawing; 'k': PollKey, which always looks (twice
-  // here, before and after its wait, as no key comes).
-  struct LookCase {
+TEST(ConsoleCoreInput, ADrawingTakesItWhenThePlatformSaysAndPollKeyAlways) {
+  // 'd': an operation of a drawing; 'k': PollKey, which takes input without
+  // asking (twice here, before and after its wait, as no key comes).
+  struct InputCase {
     const char* steps;
-    bool look_when_asked;
     int asked;
     int reads;
   };
-  const LookCase cases[] = {
-      {"dd", true, 0, 0},        // not yet the third step
-      {"ddddddd", false, 2, 0},  // asked at steps 3 and 6; a no counts as a look's turn taken
-      {"ddddddd", true, 2, 2},   // each yes looks
-      {"ddkdd", true, 0, 2},     // PollKey's looks start the count again
-      {"ddkddd", true, 1, 3},    // the third step after them
+  const InputCase cases[] = {
+      {"dd", 2, 0},       // not yet the third step
+      {"ddddddd", 7, 2},  // the third and the sixth take it
+      {"kk", 0, 4},       // PollKey's, the platform not asked
+      {"ddkd", 3, 3},     // PollKey's two, then the third step asked
   };
-  for (const LookCase& c : cases) {
-    SCOPED_TRACE(std::string(c.steps) +
-                 (c.look_when_asked ? ", looking when asked" : ", never looking"));
-    ThirdStepLooks console(c.look_when_asked);
+  for (const InputCase& c : cases) {
+    SCOPED_TRACE(c.steps);
+    EveryThirdStep console;
     for (const char* step = c.steps; *step != '\0'; ++step) {
       if (*step == 'd') {
         console.SetColor(kLightGrey, kBlue);

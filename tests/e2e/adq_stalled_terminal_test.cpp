@@ -1,8 +1,11 @@
 // A terminal that takes no output (flow control, a stuck connection) while
 // adq ends. A crash in the ending still gets the restore to the terminal,
 // once, when it takes output again; a termination signal ends adq while the
-// terminal still takes nothing, with the line discipline given back, and a
-// stall that clears within the signal's grace still gets the whole restore.
+// terminal still takes nothing, soon after the half second's grace it gives
+// the terminal, with the line discipline given back and, on a terminal that
+// has stopped reading, the restore queued for when it reads again (output
+// stopped by flow control holds nothing, see pty_child.h); a stall that
+// clears within the grace still gets the whole restore.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -26,6 +29,12 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 }
 
 std::string SignalName(int signal) { return sigabbrev_np(signal); }
+
+// How long a termination signal may take to end adq on a stalled terminal:
+// its half second's grace, and room to spare on a loaded machine or under
+// emulation. A wait this long that ends with adq still running fails: a
+// longer grace, or none, keeps the user from their shell.
+constexpr PtyTerminal::Milliseconds kEndsWithin{2000};
 
 struct CrashMoment {
   const char* name;
@@ -85,12 +94,23 @@ const Stall kStalls[] = {
     {"EndingOnF10", kF10},
 };
 
+// How the terminal comes to take no output.
+enum class StallKind {
+  kFlowControl,     // output stopped (XOFF)
+  kStoppedReading,  // the terminal reads nothing, its buffer full
+};
+
 // adq on a criterion, the terminal taking no output from then on, and the
 // stall's keys typed: adq held up by the terminal.
-::testing::AssertionResult Stalled(AdqSession& adq, const Stall& stall) {
+::testing::AssertionResult Stalled(AdqSession& adq, const Stall& stall,
+                                   StallKind kind = StallKind::kFlowControl) {
   if (auto shown = adq.Answer(Opening("Y")); !shown) return shown;
   PtyTerminal& terminal = adq.terminal();
-  terminal.StopOutput();
+  if (kind == StallKind::kFlowControl) {
+    terminal.StopOutput();
+  } else {
+    terminal.StopReading();
+  }
   if (stall.keys.empty()) return ::testing::AssertionSuccess();
   if (!terminal.Send(stall.keys) || !terminal.WaitForInputRead()) {
     return ::testing::AssertionFailure()
@@ -108,14 +128,47 @@ TEST_P(AdqTerminatedWhileStalled, EndsByTheSignalWithTheLineDisciplineBack) {
   ASSERT_TRUE(Stalled(adq, stall));
   PtyTerminal& terminal = adq.terminal();
   terminal.Kill(signal);
-  // Bounded: a program that waits for the terminal never ends here.
-  EXPECT_EQ(terminal.WaitForExit(), ChildExit::Signal(signal))
-      << "still running with output stopped";
+  EXPECT_EQ(terminal.WaitForExit(kEndsWithin), ChildExit::Signal(signal))
+      << "still running " << kEndsWithin.count() << " ms after the signal, output stopped";
   EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "");
   terminal.ResumeOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedWhileStalled,
+                         ::testing::Combine(::testing::ValuesIn(kStalls),
+                                            ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT)),
+                         [](const ::testing::TestParamInfo<std::tuple<Stall, int>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  SignalName(std::get<1>(info.param));
+                         });
+
+class AdqTerminatedWhileUnread : public ::testing::TestWithParam<std::tuple<Stall, int>> {};
+
+// The terminal reads nothing: what it never took is thrown away and the
+// restore queued in its place, so that the shell comes back to a terminal
+// as it was, under the page adq last showed.
+TEST_P(AdqTerminatedWhileUnread, EndsByTheSignalAndTheRestoreComesWhenTheTerminalReads) {
+  const auto& [stall, signal] = GetParam();
+  AdqSession adq;
+  ASSERT_TRUE(Stalled(adq, stall, StallKind::kStoppedReading));
+  PtyTerminal& terminal = adq.terminal();
+  const ScreenSnapshot page = terminal.Snapshot();
+  terminal.Kill(signal);
+  // Nothing is read here while it ends.
+  EXPECT_EQ(terminal.WaitForExit(kEndsWithin), ChildExit::Signal(signal))
+      << "still running " << kEndsWithin.count() << " ms after the signal, the terminal unread";
+  EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "");
+
+  terminal.ResumeReading();
+  ASSERT_TRUE(terminal.WaitForExit().has_value());
+  EXPECT_EQ(terminal.CursorState(), (Cursor{24, 1, true})) << "the cursor not given back\n"
+                                                           << terminal.Dump();
+  EXPECT_EQ(terminal.DecMode(kAutowrapMode), true) << "autowrap left off";
+  EXPECT_EQ(terminal.Pen(), ScreenCell{}) << "colours not reset";
+  EXPECT_EQ(PageDifferences(page, terminal.Snapshot()), "") << terminal.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedWhileUnread,
                          ::testing::Combine(::testing::ValuesIn(kStalls),
                                             ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGINT)),
                          [](const ::testing::TestParamInfo<std::tuple<Stall, int>>& info) {
