@@ -75,18 +75,19 @@ std::optional<ChildExit> PtyTerminal::WaitForExit(Milliseconds timeout) {
   }
 }
 
-bool PtyTerminal::WaitForInputRead(Milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
+bool PtyTerminal::InputRead() const {
   // Bytes written to the master reach the slave's queue a moment later, so
   // an empty queue alone may mean not yet arrived: the child's count of
-  // bytes read says they were taken. Reading input makes no event on this
-  // side: look again every few ms.
-  const auto unread = [this] {
-    if (PendingInput() > 0) return true;
-    const long long read = ChildBytesRead();
-    return read >= 0 && read < read_target_;
-  };
-  while (unread()) {
+  // bytes read says they were taken.
+  if (PendingInput() > 0) return false;
+  const long long read = ChildBytesRead();
+  return read < 0 || read >= read_target_;
+}
+
+bool PtyTerminal::WaitForInputRead(Milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  // Reading input makes no event on this side: look again every few ms.
+  while (!InputRead()) {
     const Milliseconds remaining = Remaining(deadline);
     if (remaining.count() <= 0 || !Running()) return false;
     if (!WaitForActivity(std::min(remaining, Milliseconds{2}))) return false;

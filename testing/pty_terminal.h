@@ -48,7 +48,9 @@ class PtyTerminal {
   std::optional<ChildExit> Exit() { return child_.Exit(); }
   bool Running() { return !Exit().has_value(); }
   int PendingInput() const { return child_.PendingInput(); }
-  // Waits until the child has read every typed byte.
+  // Whether the child has read every typed byte, now.
+  bool InputRead() const;
+  // Waits until it has.
   bool WaitForInputRead(Milliseconds timeout = kDefaultTimeout);
   long long ChildBytesRead() const { return child_.BytesRead(); }
   void Kill(int signal) { child_.Kill(signal); }

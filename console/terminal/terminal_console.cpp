@@ -62,8 +62,6 @@ short PollNow(int fd) {
   return poll(&terminal, 1, 0) > 0 ? terminal.revents : 0;
 }
 
-bool Blocks(int fd) { return (fcntl(fd, F_GETFL) & O_NONBLOCK) == 0; }
-
 }  // namespace
 
 TerminalConsole::TerminalConsole(int input, int output, RendererSettings settings)
@@ -71,7 +69,7 @@ TerminalConsole::TerminalConsole(int input, int output, RendererSettings setting
       output_(output),
       reader_(OpenTerminalAgain(input, O_RDONLY | O_NONBLOCK)),
       writer_(OpenTerminalAgain(output, O_WRONLY | O_NONBLOCK)),
-      reads_may_wait_(Blocks(reader_)),
+      reads_may_wait_(reader_ == input),
       renderer_(0, settings) {
   SetUpTerminal();
 }

@@ -78,8 +78,8 @@ class TerminalConsole : public ConsoleCore {
   int reader_;
   int writer_;
   // Where the terminal could not be opened again, `reader_` is `input_`
-  // itself, which blocks: it is read only once poll(2) has said it holds
-  // something.
+  // itself, shared with the shell and left as it is: a read may wait, so it
+  // is read only once poll(2) has said it holds something.
   bool reads_may_wait_;
 
   ScreenRenderer renderer_;

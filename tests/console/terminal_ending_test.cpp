@@ -146,6 +146,17 @@ void Wait(Console& console) {
   for (;;) console.PollKey();
 }
 
+// Deeper until the stack runs out: the crash handler then has no stack but
+// its own. The depth it stops at is read at run time, so that the compiler
+// can neither see the recursion never end nor turn it into a loop.
+volatile long g_deepest = -1;
+long Deeper(long depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (depth == g_deepest) return frame[0];
+  return Deeper(depth + 1) + frame[0];
+}
+
 struct Crash {
   const char* name;
   void (*crash)(Console&);
@@ -175,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                               *static_cast<volatile char*>(page) = 1;
                             },
                             SIGSEGV},
+                      Crash{"StackOverflow", [](Console&) { Deeper(0); }, SIGSEGV},
                       Crash{"Abort", [](Console&) { std::abort(); }, SIGABRT},
                       Crash{"IllegalInstruction", [](Console&) { __builtin_trap(); }, SIGILL},
                       Crash{"FloatingPoint", [](Console&) { raise(SIGFPE); }, SIGFPE},

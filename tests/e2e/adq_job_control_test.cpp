@@ -1,6 +1,8 @@
 // adq under a shell with job control: stopped from outside it gives the
-// terminal back as it found it, and continued it takes it again and paints
-// the page anew. Ctrl+Z itself is only a key, and an ignored one.
+// terminal back as it found it (as far as it can: SIGSTOP stops it
+// unawares), and continued it takes it again, whatever the shell did with
+// it meanwhile, and paints the page anew. Ctrl+Z itself is only a key, and
+// an ignored one.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -53,14 +55,33 @@ pid_t ChildOf(pid_t shell) {
   return found;
 }
 
-// The shell runs adq as a job of its own; should it stop, the shell says so,
+// The shell runs adq as a job of its own; each time it stops, the shell
+// shows the cursor and turns autowrap on, as a shell's prompt may, says so,
 // waits for a line and brings it back with fg.
 AdqSession UnderJobControl() {
   return AdqSession("/bin/sh",
-                    ThenAdq({"-m", "-c", "\"$@\" || { echo stopped; read line; fg; }", "sh"}));
+                    ThenAdq({"-m", "-c",
+                             "\"$@\"; while [ $? -gt 128 ]; do printf '\\033[?25h\\033[?7h\\r\\n'; "
+                             "echo stopped; read line; fg; done",
+                             "sh"}));
 }
 
-TEST(AdqJobControl, StoppedTheTerminalIsCookedContinuedItIsRawAndRepainted) {
+constexpr int kAutowrapMode = 7;
+
+struct Stop {
+  const char* name;
+  int signal;
+  // SIGTSTP comes to adq, which gives the terminal back before it stops;
+  // SIGSTOP stops it where it stands.
+  bool gives_back;
+  friend void PrintTo(const Stop& value, std::ostream* out) { *out << value.name; }
+};
+
+class AdqJobControl : public ::testing::TestWithParam<Stop> {};
+
+// Twice, as each stop must find adq as the first did.
+TEST_P(AdqJobControl, EachStopGivesTheTerminalAsItCanEachContinueTakesItAgain) {
+  const Stop& stop = GetParam();
   AdqSession adq = UnderJobControl();
   PtyTerminal& terminal = adq.terminal();
   ASSERT_TRUE(adq.Answer(Opening("Y")));
@@ -69,22 +90,29 @@ TEST(AdqJobControl, StoppedTheTerminalIsCookedContinuedItIsRawAndRepainted) {
   const pid_t job = ChildOf(terminal.Pid());
   ASSERT_GT(job, 0);
 
-  ASSERT_EQ(kill(job, SIGTSTP), 0);
-  ASSERT_TRUE(terminal.WaitFor([&] {
-    return terminal.ScreenText().find("stopped") != std::string::npos;
-  })) << "waited for the shell to say the job stopped\n"
-      << terminal.Dump();
-  EXPECT_EQ(StateOf(job), 'T');
-  EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "")
-      << "cooked while stopped";
-  EXPECT_TRUE(terminal.CursorState().visible);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("stop " + std::to_string(round));
+    ASSERT_EQ(kill(job, stop.signal), 0);
+    ASSERT_TRUE(terminal.WaitFor([&] {
+      return terminal.ScreenText().find("stopped") != std::string::npos;
+    })) << "waited for the shell to say the job stopped\n"
+        << terminal.Dump();
+    EXPECT_EQ(StateOf(job), 'T');
+    if (stop.gives_back) {
+      EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "")
+          << "cooked while stopped";
+    }
+    EXPECT_TRUE(terminal.CursorState().visible);
 
-  // The line ends the shell's read, and the echo scrolls the page: fg.
-  ASSERT_TRUE(Typed(terminal, "go\r"));
-  ASSERT_TRUE(adq.WaitForPage()) << "painted anew once continued";
-  EXPECT_EQ(TermiosDifferences(raw, terminal.Termios()), "") << "raw again";
-  EXPECT_FALSE(terminal.CursorState().visible);
-  EXPECT_NE(StateOf(job), 'T');
+    // The line ends the shell's read (in raw mode too, where Enter is no
+    // line's end), and any echo scrolls the page: fg.
+    ASSERT_TRUE(Typed(terminal, "go\n"));
+    ASSERT_TRUE(adq.WaitForPage()) << "painted anew once continued";
+    EXPECT_EQ(TermiosDifferences(raw, terminal.Termios()), "") << "raw again";
+    EXPECT_FALSE(terminal.CursorState().visible);
+    EXPECT_EQ(terminal.DecMode(kAutowrapMode), false) << "autowrap left on";
+    EXPECT_NE(StateOf(job), 'T');
+  }
 
   ASSERT_TRUE(adq.Answer("NY"));
   ASSERT_TRUE(Typed(terminal, kF10));
@@ -92,7 +120,14 @@ TEST(AdqJobControl, StoppedTheTerminalIsCookedContinuedItIsRawAndRepainted) {
   EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "");
 }
 
-TEST(AdqJobControl, CtrlZIsAnIgnoredKeyAndStopsNothing) {
+INSTANTIATE_TEST_SUITE_P(Stops, AdqJobControl,
+                         ::testing::Values(Stop{"Sigtstp", SIGTSTP, true},
+                                           Stop{"Sigstop", SIGSTOP, false}),
+                         [](const ::testing::TestParamInfo<Stop>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(AdqJobControlCtrlZ, IsAnIgnoredKeyAndStopsNothing) {
   AdqSession adq = UnderJobControl();
   PtyTerminal& terminal = adq.terminal();
   ASSERT_TRUE(adq.Answer(Opening("Y")));

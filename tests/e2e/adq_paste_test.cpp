@@ -1,12 +1,18 @@
 // A paste of megabytes of ignored characters while a criterion waits: adq
 // reads it all, stays on the page, still takes the next answer and still ends
-// on F10.
+// on F10. A paste that fills the key queue in one read loses no key, even
+// with an Escape waiting to settle into a key of its own as it is read.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "adq_session.h"
+#include "console/console_core.h"
 
 namespace adq::e2e {
 namespace {
@@ -60,6 +66,60 @@ TEST(AdqPaste, MegabytesOfIgnoredKeysLeaveItAnswering) {
   ASSERT_TRUE(Typed(terminal, gap + gap + kF10, kPasteTimeout));  // the F10 after megabytes
   EXPECT_EQ(terminal.WaitForExit(kPasteTimeout), ChildExit::Status(0)) << terminal.Dump();
   EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "");
+}
+
+// Until the process has stopped; stopping makes no event here to wait on.
+::testing::AssertionResult WaitUntilStopped(pid_t pid) {
+  const auto deadline = PtyTerminal::Clock::now() + PtyTerminal::kDefaultTimeout;
+  while (PtyTerminal::Clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    if (name_end != std::string::npos && line.compare(name_end + 1, 3, " T ") == 0)
+      return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return ::testing::AssertionFailure()
+         << "waited " << PtyTerminal::kDefaultTimeout.count() << " ms for adq to stop";
+}
+
+// Whether adq, stopped in its wait for input, waits with a deadline there:
+// for the next byte of a token it holds, as an Escape alone. Not known where
+// its wait is not poll(2) (under emulation).
+std::optional<bool> WaitsForATokensNextByte(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string descriptors, count, timeout;
+  if (!(syscall >> number >> descriptors >> count >> timeout) || number != SYS_poll)
+    return std::nullopt;
+  // The timeout, an int in a register: -1 for a wait without end.
+  return (std::stoull(timeout, nullptr, 16) & 0xffffffff) != 0xffffffff;
+}
+
+// Stopped while an Escape waits to settle, adq finds, once continued, as
+// many bytes waiting as its key queue holds, an answer last: the Escape
+// becomes a key as they are read, so a read of as many bytes as there is
+// room for would push the answer out.
+TEST(AdqPaste, AFullQueuesWorthAfterAnEscapeLosesNoAnswer) {
+  AdqSession adq;
+  ASSERT_TRUE(adq.Answer(Opening()));
+  PtyTerminal& terminal = adq.terminal();
+  // The stop must come within the Escape's 50 ms: tried again if it did not.
+  std::optional<bool> held;
+  for (int attempt = 0; attempt < 5 && held != std::optional<bool>(true); ++attempt) {
+    if (attempt > 0) terminal.Kill(SIGCONT);
+    ASSERT_TRUE(adq.TypeAhead("\x1b"));
+    ASSERT_TRUE(terminal.WaitForInputRead()) << "waited for adq to read the Escape";
+    terminal.Kill(SIGSTOP);
+    ASSERT_TRUE(WaitUntilStopped(terminal.Pid()));
+    held = WaitsForATokensNextByte(terminal.Pid());
+    if (!held) break;  // not known: tried once
+  }
+  EXPECT_NE(held, std::optional<bool>(false)) << "never stopped within the Escape's wait";
+  ASSERT_TRUE(adq.TypeAhead(std::string(ConsoleCore::kKeyQueueCapacity - 1, 'x') + "Y"));
+  terminal.Kill(SIGCONT);
+  EXPECT_TRUE(adq.WaitForPage());
 }
 
 }  // namespace

@@ -15,6 +15,20 @@ namespace {
 
 Key KeyFromByte(char byte) { return Key(1, byte); }
 
+// How long the last bytes adq wrote before it went to sleep may take to
+// come through the pseudo-terminal.
+constexpr PtyTerminal::Milliseconds kLastOutputDue{1000};
+
+// Why no other page will come, seen from outside; empty while one may: adq
+// waiting for a key with every key typed read, or asleep in read(2), which
+// no look at its keyboard ever makes it.
+std::string WhyNoPageComes(PtyTerminal& terminal) {
+  const long call = terminal.SleepingInSystemCall();
+  if (call == SYS_read) return "adq sleeps in read(2), where a look at its keys never waits";
+  if (call == SYS_poll && terminal.InputRead()) return "adq waits for a key, every key typed read";
+  return {};
+}
+
 }  // namespace
 
 const char* AdqBinary() {
@@ -144,12 +158,23 @@ AdqSession::AdqSession(const std::string& path, const std::vector<std::string>& 
 
 ::testing::AssertionResult AdqSession::WaitForPage() {
   const ScreenSnapshot expected = ExpectedPage(answers_);
-  if (terminal_.WaitFor([&] { return PageDifferences(expected, terminal_.Snapshot()).empty(); })) {
-    return ::testing::AssertionSuccess();
-  }
+  const auto shown = [&] { return PageDifferences(expected, terminal_.Snapshot()).empty(); };
+  // Given up as soon as adq is seen where no other page can come from.
+  std::string why_not;
+  const auto shown_or_never = [&] {
+    if (shown()) return true;
+    why_not = WhyNoPageComes(terminal_);
+    if (why_not.empty()) return false;
+    // What it wrote before it went to sleep may still be on its way.
+    terminal_.WaitFor(shown, kLastOutputDue);
+    return true;
+  };
+  terminal_.WaitFor(shown_or_never);
+  if (shown()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "after answers " << ::testing::PrintToString(answers_)
-         << " the page is not the expected one:\n"
+         << " the page is not the expected one" << (why_not.empty() ? "" : " (" + why_not + ")")
+         << ":\n"
          << PageDifferences(expected, terminal_.Snapshot()) << terminal_.Dump();
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "adq_session.h"
 
@@ -174,6 +175,31 @@ INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedWhileUnread,
                          [](const ::testing::TestParamInfo<std::tuple<Stall, int>>& info) {
                            return std::string(std::get<0>(info.param).name) +
                                   SignalName(std::get<1>(info.param));
+                         });
+
+// A second termination signal, come while the first waits for the stalled
+// terminal, changes nothing: adq dies by the first. The lower number comes
+// first in each pair, as the kernel hands over two signals pending at once.
+class AdqTerminatedTwiceWhileStalled : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(AdqTerminatedTwiceWhileStalled, DiesByTheFirstSignal) {
+  const auto& [first, second] = GetParam();
+  AdqSession adq;
+  ASSERT_TRUE(Stalled(adq, kStalls[0]));
+  PtyTerminal& terminal = adq.terminal();
+  terminal.Kill(first);
+  ASSERT_TRUE(WaitUntilHeldUp(terminal)) << "waited for adq to write its restore";
+  terminal.Kill(second);
+  EXPECT_EQ(terminal.WaitForExit(kEndsWithin), ChildExit::Signal(first));
+  terminal.ResumeOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedTwiceWhileStalled,
+                         ::testing::Values(std::pair{SIGHUP, SIGTERM}, std::pair{SIGINT, SIGTERM},
+                                           std::pair{SIGHUP, SIGINT}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                           return SignalName(info.param.first) + "Then" +
+                                  SignalName(info.param.second);
                          });
 
 // Well within the half second a termination signal gives a stalled
