@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <span>
+
 #include "console/terminal/terminal_undo.h"
 
 namespace adq {
@@ -61,10 +63,12 @@ bool IsIgnored(int signal) {
   return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-void Handle(int signal, void (*handler)(int), int flags) {
+// `handler` runs with the signals `held_off` blocked as well as its own.
+void Handle(int signal, void (*handler)(int), int flags, std::span<const int> held_off = {}) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  for (const int other : held_off) sigaddset(&action.sa_mask, other);
   action.sa_flags = flags;
   sigaction(signal, &action, nullptr);
 }
@@ -90,8 +94,13 @@ bool InstallSignalHandlers() {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
+  // Each with the others held off: two that come together are handled one
+  // after the other, the first (the lowest, as the kernel hands over two
+  // pending at once) staying the one adq dies by. Were they not, the
+  // second's handler would run inside the first's, before it, and be taken
+  // for the first.
   for (const int signal : kTerminating) {
-    if (!IsIgnored(signal)) Handle(signal, OnTermination, 0);
+    if (!IsIgnored(signal)) Handle(signal, OnTermination, 0, kTerminating);
   }
   Handle(SIGWINCH, OnResize, SA_RESTART);
   if (!IsIgnored(SIGTSTP)) Handle(SIGTSTP, OnStop, SA_RESTART);

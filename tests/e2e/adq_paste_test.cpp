@@ -13,6 +13,7 @@
 
 #include "adq_session.h"
 #include "console/console_core.h"
+#include "console/terminal/key_decoder.h"
 
 namespace adq::e2e {
 namespace {
@@ -118,6 +119,9 @@ TEST(AdqPaste, AFullQueuesWorthAfterAnEscapeLosesNoAnswer) {
   }
   EXPECT_NE(held, std::optional<bool>(false)) << "never stopped within the Escape's wait";
   ASSERT_TRUE(adq.TypeAhead(std::string(ConsoleCore::kKeyQueueCapacity - 1, 'x') + "Y"));
+  // Stopped for longer than the Escape waits for a next byte, so that it
+  // settles into a key of its own rather than an Alt with the paste's first.
+  std::this_thread::sleep_for(2 * KeyDecoder::kEscapeTimeout);
   terminal.Kill(SIGCONT);
   EXPECT_TRUE(adq.WaitForPage());
 }

@@ -2,6 +2,8 @@
 
 #include <sys/syscall.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -18,6 +20,8 @@ Key KeyFromByte(char byte) { return Key(1, byte); }
 // How long the last bytes adq wrote before it went to sleep may take to
 // come through the pseudo-terminal.
 constexpr PtyTerminal::Milliseconds kLastOutputDue{1000};
+// How often a wait for a page looks at where adq sleeps.
+constexpr PtyTerminal::Milliseconds kLookAgainAfter{10};
 
 // Why no other page will come, seen from outside; empty while one may: adq
 // waiting for a key with every key typed read, or asleep in read(2), which
@@ -159,17 +163,22 @@ AdqSession::AdqSession(const std::string& path, const std::vector<std::string>& 
 ::testing::AssertionResult AdqSession::WaitForPage() {
   const ScreenSnapshot expected = ExpectedPage(answers_);
   const auto shown = [&] { return PageDifferences(expected, terminal_.Snapshot()).empty(); };
-  // Given up as soon as adq is seen where no other page can come from.
+  const auto deadline = PtyTerminal::Clock::now() + PtyTerminal::kDefaultTimeout;
+  // Given up as soon as adq is seen where no other page can come from. Its
+  // sleep makes no event to wake this wait: it looks again every few ms.
   std::string why_not;
-  const auto shown_or_never = [&] {
-    if (shown()) return true;
+  while (!shown()) {
     why_not = WhyNoPageComes(terminal_);
-    if (why_not.empty()) return false;
-    // What it wrote before it went to sleep may still be on its way.
-    terminal_.WaitFor(shown, kLastOutputDue);
-    return true;
-  };
-  terminal_.WaitFor(shown_or_never);
+    if (!why_not.empty()) {
+      // What it wrote before it went to sleep may still be on its way.
+      terminal_.WaitFor(shown, kLastOutputDue);
+      break;
+    }
+    const auto left =
+        std::chrono::duration_cast<PtyTerminal::Milliseconds>(deadline - PtyTerminal::Clock::now());
+    if (left.count() <= 0) break;
+    terminal_.WaitFor(shown, std::min(left, kLookAgainAfter));
+  }
   if (shown()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "after answers " << ::testing::PrintToString(answers_)

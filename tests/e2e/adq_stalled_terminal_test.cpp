@@ -180,27 +180,37 @@ INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedWhileUnread,
 // A second termination signal, come while the first waits for the stalled
 // terminal, changes nothing: adq dies by the first. The lower number comes
 // first in each pair, as the kernel hands over two signals pending at once.
-class AdqTerminatedTwiceWhileStalled : public ::testing::TestWithParam<std::pair<int, int>> {};
+// The first signal, then the second.
+using SignalPair = std::pair<int, int>;
+using TwiceParam = std::tuple<Stall, SignalPair>;
+
+class AdqTerminatedTwiceWhileStalled : public ::testing::TestWithParam<TwiceParam> {};
 
 TEST_P(AdqTerminatedTwiceWhileStalled, DiesByTheFirstSignal) {
-  const auto& [first, second] = GetParam();
+  const auto& [stall, signals] = GetParam();
+  const auto& [first, second] = signals;
   AdqSession adq;
-  ASSERT_TRUE(Stalled(adq, kStalls[0]));
+  ASSERT_TRUE(Stalled(adq, stall));
   PtyTerminal& terminal = adq.terminal();
   terminal.Kill(first);
-  ASSERT_TRUE(WaitUntilHeldUp(terminal)) << "waited for adq to write its restore";
+  ASSERT_TRUE(WaitUntilHeldUp(terminal)) << "waited for adq to be held up after the first";
   terminal.Kill(second);
   EXPECT_EQ(terminal.WaitForExit(kEndsWithin), ChildExit::Signal(first));
   terminal.ResumeOutput();
 }
 
+std::string TwiceName(const ::testing::TestParamInfo<TwiceParam>& info) {
+  const SignalPair& signals = std::get<1>(info.param);
+  return std::string(std::get<0>(info.param).name) + SignalName(signals.first) + "Then" +
+         SignalName(signals.second);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedTwiceWhileStalled,
-                         ::testing::Values(std::pair{SIGHUP, SIGTERM}, std::pair{SIGINT, SIGTERM},
-                                           std::pair{SIGHUP, SIGINT}),
-                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
-                           return SignalName(info.param.first) + "Then" +
-                                  SignalName(info.param.second);
-                         });
+                         ::testing::Combine(::testing::ValuesIn(kStalls),
+                                            ::testing::Values(SignalPair{SIGHUP, SIGTERM},
+                                                              SignalPair{SIGINT, SIGTERM},
+                                                              SignalPair{SIGHUP, SIGINT})),
+                         TwiceName);
 
 // Well within the half second a termination signal gives a stalled
 // terminal, and long enough that the signal comes while nothing is taken.
