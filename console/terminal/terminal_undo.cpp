@@ -46,7 +46,7 @@ void TerminalUndo::StartOutput(int fd, char* buffer, std::size_t used, std::size
                                std::string_view cursor_move) noexcept {
   std::size_t restore_used = 0;
   const auto add_to_restore = [&](const char* bytes, std::size_t size) {
-    if (restore_used + size > sizeof restore_) return;
+    if (size == 0 || restore_used + size > sizeof restore_) return;
     std::memcpy(restore_ + restore_used, bytes, size);
     restore_used += size;
   };

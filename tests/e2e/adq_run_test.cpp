@@ -110,6 +110,27 @@ TEST_P(AdqWholeRun, TypedBeforeItStartsGivesTheSameResult) {
   ExpectResult(adq.terminal(), run);
 }
 
+// On a terminal it can't open again, adq reads and writes the descriptors
+// it was given: every page the same, one key at a time and typed ahead.
+TEST(AdqOnAnotherUsersTerminal, EachPageWaitedForAndTypedAheadEndsOnTheResult) {
+  if (AdqAsAnotherUser().empty()) GTEST_SKIP() << "only root can start adq as another user";
+  const RunCase run{"TwelveYes", Answers(12, 'Y') + Answers(8, 'N'), " 12", "DO", 67};
+  for (const bool typed_ahead : {false, true}) {
+    SCOPED_TRACE(typed_ahead ? "typed ahead" : "each page waited for");
+    AdqSession adq(AdqAsAnotherUser());
+    if (typed_ahead) {
+      ASSERT_TRUE(adq.TypeAhead(Opening(run.answers)));
+    } else {
+      ASSERT_TRUE(adq.Answer(Opening(run.answers)));
+    }
+    EXPECT_EQ(adq.terminal().WaitForExit(), ChildExit::Status(0)) << adq.terminal().Dump();
+    EXPECT_EQ(PageDifferences(ExpectedPage(adq.answers()), adq.terminal().Snapshot()), "")
+        << adq.terminal().Dump();
+    ExpectResult(adq.terminal(), run);
+    EXPECT_EQ(TermiosDifferences(adq.terminal().InitialTermios(), adq.terminal().Termios()), "");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Answers, AdqWholeRun,
     ::testing::Values(RunCase{"TwelveYes", Answers(12, 'Y') + Answers(8, 'N'), " 12", "DO", 67},

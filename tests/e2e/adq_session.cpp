@@ -1,6 +1,7 @@
 #include "adq_session.h"
 
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +58,11 @@ std::vector<std::string> ArgumentsOf(std::vector<std::string> command) {
 std::vector<std::string> ThenAdq(std::vector<std::string> before) {
   for (std::string& word : AdqCommand()) before.push_back(std::move(word));
   return before;
+}
+
+std::vector<std::string> AdqAsAnotherUser() {
+  if (geteuid() != 0) return {};
+  return ThenAdq({"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
 }
 
 ScreenSnapshot ExpectedPage(std::string_view answers) {
@@ -155,6 +161,9 @@ std::string PageDifferences(const ScreenSnapshot& expected, const ScreenSnapshot
 
 AdqSession::AdqSession(const PtyOptions& options)
     : terminal_(AdqCommand().front(), ArgumentsOf(AdqCommand()), options) {}
+
+AdqSession::AdqSession(const std::vector<std::string>& command)
+    : terminal_(command.front(), ArgumentsOf(command)) {}
 
 AdqSession::AdqSession(const std::string& path, const std::vector<std::string>& arguments,
                        const PtyOptions& options)

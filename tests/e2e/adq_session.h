@@ -25,6 +25,11 @@ std::vector<std::string> ThenAdq(std::vector<std::string> before);
 // A command's words after its program's: the arguments PtyTerminal takes.
 std::vector<std::string> ArgumentsOf(std::vector<std::string> command);
 
+// adq run as another user (nobody) on the terminal the tests' user owns,
+// which it then can't open again: it reads and writes the descriptors it
+// was given. Only root can start it so; empty otherwise.
+std::vector<std::string> AdqAsAnotherUser();
+
 inline constexpr char kEnter[] = "\r";
 inline constexpr char kF10[] = "\x1b[21~";
 
@@ -66,6 +71,8 @@ inline ::testing::AssertionResult AnswersTaken(PtyTerminal& terminal, const std:
 class AdqSession {
  public:
   explicit AdqSession(const PtyOptions& options = {});
+  // adq started by `command`'s program, given the rest of its words.
+  explicit AdqSession(const std::vector<std::string>& command);
   // adq started some other way: by a shell, say, given `path` and
   // `arguments`.
   AdqSession(const std::string& path, const std::vector<std::string>& arguments,

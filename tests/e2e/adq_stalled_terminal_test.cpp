@@ -100,6 +100,9 @@ enum class StallKind {
   kFlowControl,     // output stopped (XOFF)
   kStoppedReading,  // the terminal reads nothing, its buffer full
 };
+void PrintTo(StallKind kind, std::ostream* out) {
+  *out << (kind == StallKind::kFlowControl ? "flow control" : "stopped reading");
+}
 
 // adq on a criterion, the terminal taking no output from then on, and the
 // stall's keys typed: adq held up by the terminal.
@@ -175,6 +178,44 @@ INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedWhileUnread,
                          [](const ::testing::TestParamInfo<std::tuple<Stall, int>>& info) {
                            return std::string(std::get<0>(info.param).name) +
                                   SignalName(std::get<1>(info.param));
+                         });
+
+// On a terminal it can't open again, adq writes the descriptor it was given,
+// which blocks: a termination signal still ends it soon after the grace,
+// and on a terminal that has stopped reading the restore is still queued.
+class AdqTerminatedOnAnotherUsersTerminal
+    : public ::testing::TestWithParam<std::tuple<Stall, StallKind>> {};
+
+TEST_P(AdqTerminatedOnAnotherUsersTerminal, EndsByTheSignalWithTheTerminalBack) {
+  if (AdqAsAnotherUser().empty()) GTEST_SKIP() << "only root can start adq as another user";
+  const auto& [stall, kind] = GetParam();
+  AdqSession adq(AdqAsAnotherUser());
+  ASSERT_TRUE(Stalled(adq, stall, kind));
+  PtyTerminal& terminal = adq.terminal();
+  terminal.Kill(SIGTERM);
+  EXPECT_EQ(terminal.WaitForExit(kEndsWithin), ChildExit::Signal(SIGTERM))
+      << "still running " << kEndsWithin.count() << " ms after the signal, the terminal stalled";
+  EXPECT_EQ(TermiosDifferences(terminal.InitialTermios(), terminal.Termios()), "");
+  if (kind == StallKind::kFlowControl) {
+    terminal.ResumeOutput();
+  } else {
+    terminal.ResumeReading();
+    ASSERT_TRUE(terminal.WaitForExit().has_value());
+    EXPECT_EQ(terminal.CursorState(), (Cursor{24, 1, true})) << "the cursor not given back\n"
+                                                             << terminal.Dump();
+    EXPECT_EQ(terminal.DecMode(kAutowrapMode), true) << "autowrap left off";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, AdqTerminatedOnAnotherUsersTerminal,
+                         ::testing::Combine(::testing::Values(kStalls[0], kStalls[1]),
+                                            ::testing::Values(StallKind::kFlowControl,
+                                                              StallKind::kStoppedReading)),
+                         [](const ::testing::TestParamInfo<std::tuple<Stall, StallKind>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == StallKind::kFlowControl
+                                       ? "FlowControl"
+                                       : "StoppedReading");
                          });
 
 // A second termination signal, come while the first waits for the stalled
