@@ -133,7 +133,7 @@ void TerminalConsole::BeginStep() {
 }
 
 bool TerminalConsole::TimeToTakeInput() {
-  return KeyDecoder::Clock::now() - last_read_ >= kInputIntervalWhileDrawing;
+  return KeyDecoder::Clock::now() - last_look_ >= kInputIntervalWhileDrawing;
 }
 
 void TerminalConsole::End() {
@@ -162,9 +162,10 @@ void TerminalConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) 
   // A resize first: keys that came with it were typed at the new size.
   if (HandleSignals()) seen = 0;
   if (reads_may_wait_ && seen == 0) seen = PollNow(reader_);
-  // Something seen may be the end of input, which the read finds too.
+  // Whatever poll(2) saw, input or the terminal hung up, a read now does not
+  // wait, and finds it.
   if (!reads_may_wait_ || seen != 0) ReadAndDecode(keys, most);
-  last_read_ = KeyDecoder::Clock::now();
+  last_look_ = KeyDecoder::Clock::now();
   ExpireKeys(keys);
 }
 

@@ -88,7 +88,8 @@ class TerminalConsole : public ConsoleCore {
   int notice_next_row_ = 1;
 
   static constexpr std::chrono::microseconds kInputIntervalWhileDrawing{100};
-  KeyDecoder::Clock::time_point last_read_{};
+  // When the terminal was last read, or polled, for input.
+  KeyDecoder::Clock::time_point last_look_{};
   // What the wait for input saw of the terminal (revents), for the read
   // that follows it on a reader that blocks; 0 when it saw nothing.
   short input_seen_by_wait_ = 0;
