@@ -3,8 +3,10 @@
 // has only the one.
 #include "console/browser/browser_console.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/screens/screens.h"
 
 int main() {
-  adq::BrowserConsole console;
+  // The page's heading is the questionnaire's title.
+  adq::BrowserConsole console(adq::TitleStrip());
   adq::Questionnaire(console).Run();
 }

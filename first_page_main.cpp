@@ -9,6 +9,7 @@
 #include "console/browser/page_html.h"
 #include "console/console_core.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/screens/screens.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class FirstPageConsole : public adq::ConsoleCore {
 
   // The three parts, one to a line, as first_page.cmake reads them.
   [[noreturn]] void Print() {
-    const adq::PageHtml html = adq::PageAsHtml(CurrentPage());
+    const adq::PageHtml html = adq::PageAsHtml(CurrentPage(), adq::TitleStrip());
     std::fputs((html.reflow_class + "\n" + html.rows + "\n" + html.reflow + "\n").c_str(), stdout);
     std::exit(0);
   }

@@ -17,9 +17,11 @@ extern "C" {
 int adq_take_key(char* name, int size, int shift, int alt, int ctrl);
 void adq_show_row(int row, const char16_t* text, const adq::BrowserRun* runs, int run_count);
 // After the rows of a showing that changed the page: the page as blocks, for
-// the reflowed presentation and the screen reader's announcement.
+// the reflowed presentation and for screen readers, and each block's words
+// for a listener (`spoken_lengths` one per block).
 void adq_show_reflow(const char16_t* text, const adq::ReflowBlock* blocks, int block_count,
-                     const adq::ReflowPiece* pieces, int frame_foreground, int frame_background);
+                     const adq::ReflowPiece* pieces, int frame_foreground, int frame_background,
+                     const char16_t* spoken, const std::uint16_t* spoken_lengths);
 // The touch keys for the screen shown (TouchKeys).
 void adq_show_keys(bool yes, const char* middle, bool middle_enabled, bool end);
 void adq_wait_for_key();
@@ -39,7 +41,9 @@ static_assert(sizeof(ReflowBlock) == 6 && offsetof(ReflowBlock, piece_count) == 
 
 }  // namespace
 
-BrowserConsole::BrowserConsole() { runs_.reserve(kScreenColumns); }
+BrowserConsole::BrowserConsole(std::string_view heading) : heading_(heading) {
+  runs_.reserve(kScreenColumns);
+}
 
 void BrowserConsole::ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) {
   char name[kKeyNameSize];
@@ -75,9 +79,11 @@ void BrowserConsole::ShowRows(int cursor_row, int cursor_column) {
   // A cursor shown at the end changes no words.
   if (!changed) return;
   ReflowPage(page, reflow_);
+  SpeakBlocks(reflow_, heading_, spoken_);
   adq_show_reflow(reflow_.text.data(), reflow_.blocks.data(),
                   static_cast<int>(reflow_.blocks.size()), reflow_.pieces.data(),
-                  reflow_.frame.foreground, reflow_.frame.background);
+                  reflow_.frame.foreground, reflow_.frame.background, spoken_.text.data(),
+                  spoken_.lengths.data());
   const TouchKeys keys = TouchKeysFor(PromptedKeys(page));
   adq_show_keys(keys.yes, keys.middle, keys.middle_enabled, keys.end);
 }

@@ -7,17 +7,22 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/browser/browser_runs.h"
 #include "console/browser/page_reflow.h"
+#include "console/browser/spoken_words.h"
 #include "console/console_core.h"
 
 namespace adq {
 
 class BrowserConsole : public ConsoleCore {
  public:
-  BrowserConsole();
+  // `heading` is the page's own heading, which the blocks repeating it leave
+  // unsaid (spoken_words.h).
+  explicit BrowserConsole(std::string_view heading);
 
  private:
   void ReadWaitingKeys(std::vector<Key>& keys, std::size_t most) override;
@@ -38,6 +43,8 @@ class BrowserConsole : public ConsoleCore {
   std::array<char16_t, kScreenColumns> text_{};
   std::vector<BrowserRun> runs_;
   PageReflow reflow_;
+  std::string_view heading_;
+  SpokenBlocks spoken_;
 };
 
 }  // namespace adq

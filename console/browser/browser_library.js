@@ -34,8 +34,9 @@ mergeInto(LibraryManager.library, {
     start: function() {
       // The page comes with the first screen in it (page_html.h): the
       // grid's rows are kept, and redrawn only where they differ; the
-      // reflowed blocks are replaced, unseen, by the program's first
-      // showing, which is said.
+      // reflowed blocks are kept too, as the program's first showing finds
+      // them the same, so that the browser's own reading of the page as it
+      // loads goes on undisturbed and nothing of it is said again.
       AdqPage.screen = document.getElementById('screen');
       AdqPage.rows = [].slice.call(AdqPage.screen.children);
       AdqPage.reflow = document.getElementById('reflow');
@@ -52,6 +53,8 @@ mergeInto(LibraryManager.library, {
       document.getElementById('restart').addEventListener('click', function() { location.reload(); });
       AdqPage.setState('busy');
       document.addEventListener('keydown', AdqPage.onKeyDown);
+      document.addEventListener('keydown', function() { AdqPage.placing = false; AdqPage.unsay(); }, true);
+      document.addEventListener('selectionchange', AdqPage.onSelectionChange);
       // Shift+F10 and the menu key would open the browser's menu over the page.
       document.addEventListener('contextmenu', function(event) { event.preventDefault(); });
       for (var i = 0; i < AdqPage.buttons.length; ++i) {
@@ -60,6 +63,7 @@ mergeInto(LibraryManager.library, {
         AdqPage.buttons[i].addEventListener('mousedown', function(event) { event.preventDefault(); });
         AdqPage.buttons[i].addEventListener('click', AdqPage.onButton);
       }
+      document.getElementById('keys').addEventListener('keydown', AdqPage.onToolbarKey);
       AdqPage.watchSettings();
       window.addEventListener('scroll', function() { AdqPage.scrolled = true; }, { passive: true });
       // Back or Forward may bring the page back from the cache as it was
@@ -166,6 +170,20 @@ mergeInto(LibraryManager.library, {
       AdqPage.push(event.key, event);
     },
 
+    // The keys are a toolbar, so that a screen reader passes the keys the
+    // screen names (Y, N, Enter, F10) to the page while one of them has the
+    // focus (Orca's focus mode); Left and Right move along it, as in any
+    // toolbar.
+    onToolbarKey: function(event) {
+      var step = { ArrowLeft: -1, ArrowRight: 1 }[event.key];
+      if (!step || event.altKey || event.ctrlKey || event.metaKey) return;
+      var enabled = [].filter.call(AdqPage.buttons, function(button) { return !button.disabled; });
+      var at = enabled.indexOf(event.target);
+      if (at < 0) return;
+      event.preventDefault();
+      enabled[(at + step + enabled.length) % enabled.length].focus();
+    },
+
     // A new screen, the end or the question: what a tap or click is judged
     // by from now on.
     shown: function() { AdqPage.shownAt = performance.now(); },
@@ -195,7 +213,8 @@ mergeInto(LibraryManager.library, {
 
     // The middle key by its data-key (TouchKeys::middle): No on a criterion
     // (where N and Enter both answer No), Continue where Enter moves on.
-    // Each is its label, hint and aria-keyshortcuts.
+    // Each is its label, hint and aria-keyshortcuts; the hint is told to a
+    // listener in words too, as aria-keyshortcuts is not spoken.
     middleKeys: { n: ['No', 'N or Enter', 'N Enter'], Enter: ['Continue', 'Enter', 'Enter'] },
 
     // Enables the keys in `enabled` (by index) and disables the rest; a key
@@ -220,6 +239,7 @@ mergeInto(LibraryManager.library, {
     push: function(name, held) {
       if (AdqPage.ended || AdqPage.queue.length >= AdqPage.queueLimit) return;
       AdqPage.queue.push({ name: name, held: held });
+      AdqPage.saidThisStep = false;
       var resolve = AdqPage.resolveKey;
       if (resolve) {
         AdqPage.resolveKey = null;
@@ -236,6 +256,47 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // Says `text` through the live region as one change of one text, so
+    // that a screen reader says it once, whole and in order (the blocks
+    // themselves, added one by one, reach it as many changes, which it
+    // merges, drops or takes out of order). What one step of the program
+    // says is said as one: the end after the last screen.
+    // Once said, it is taken out again when the reader moves on (a key, or
+    // the reading position moved), so that reading down the page does not
+    // meet it as a copy of the screen; a screen reader has taken what a
+    // change says as the change came.
+    say: function(text) {
+      var node = AdqPage.spoken.firstChild;
+      if (AdqPage.saidThisStep && node) text = node.data + ' ' + text;
+      if (node) node.data = text; else AdqPage.spoken.textContent = text;
+      AdqPage.saidThisStep = true;
+    },
+
+    unsay: function() {
+      var node = AdqPage.spoken.firstChild;
+      if (node && node.data) node.data = '';
+    },
+
+    // The reading position moved: by the reader, unless it is the page's own
+    // move after a change (readFrom), which comes as one event later.
+    onSelectionChange: function() {
+      if (AdqPage.placing) AdqPage.placing = false; else AdqPage.unsay();
+    },
+
+    // A screen reader's next reading starts at the new screen's first
+    // changed block: its reading position (the caret, which Orca follows
+    // silently) is put on the last character of what comes before that
+    // block, so that the next line down is the block. Put on the block
+    // itself, it would read the line after it. The last character rather
+    // than the end, where Chromium takes the caret to be at the next line.
+    readFrom: function(before) {
+      var text = before;
+      while (text && text.nodeType !== Node.TEXT_NODE) text = text.firstChild;
+      if (!text || !text.data.length) return;
+      AdqPage.placing = true;
+      window.getSelection().collapse(text, text.data.length - 1);
+    },
+
     // A block's class: its kind, the space before it, how it is set.
     blockClass: function(kind, space, indented, marker) {
       return AdqPage.kinds[kind] + (space ? ' space' + space : '') + (indented ? ' indent' : '') +
@@ -244,10 +305,13 @@ mergeInto(LibraryManager.library, {
 
     // One reflowed block: a paragraph of coloured spans, its list marker
     // apart so that the text hangs beside it. Backgrounds are the page's
-    // unless a piece has another. A block of several pieces is one text to
-    // assistive technology, `whole`, its pieces hidden from it: a sentence
-    // in several colours is still one sentence.
-    blockElement: function(kind, space, indented, parts, marker, background, whole) {
+    // unless a piece has another. What a listener is told of it, `spoken`
+    // (spoken_words.h), is one text to assistive technology, its pieces
+    // hidden from it, wherever that is not simply its one piece: a sentence
+    // in several colours is still one sentence, and "[Y]es" is "Y for Yes".
+    // A block with nothing to say (the title the heading has said) is
+    // hidden from it as a whole.
+    blockElement: function(kind, space, indented, parts, marker, background, whole, spoken) {
       var block = document.createElement('p');
       block.className = AdqPage.blockClass(kind, space, indented, marker);
       var into = block, text = block;
@@ -262,11 +326,13 @@ mergeInto(LibraryManager.library, {
         span.className = 'f' + parts[i][1] + (parts[i][2] === background ? '' : ' b' + parts[i][2]);
         span.textContent = parts[i][0];
       }
-      if (parts.length > 1) {
+      if (!spoken) {
+        block.setAttribute('aria-hidden', 'true');
+      } else if (parts.length > 1 || spoken !== whole) {
         for (var child = block.firstChild; child; child = child.nextSibling) child.setAttribute('aria-hidden', 'true');
         var said = block.insertBefore(document.createElement('span'), block.firstChild);
         said.className = 'unseen';
-        said.textContent = whole;
+        said.textContent = spoken;
       }
       return block;
     },
@@ -307,21 +373,27 @@ mergeInto(LibraryManager.library, {
     while (spans.length > runCount) element.lastChild.remove();
   },
 
-  // The page as blocks (ReflowBlock, ReflowPiece in page_reflow.h). The
-  // reflowed page is the live region, and what screen readers read in both
-  // presentations: a block already shown is kept where it is, and only new
-  // ones are added, so that the next criterion is said by its own lines and
-  // the heading, the prompts and the note once. Nothing is said twice, and
-  // nothing stands in the page as a copy.
+  // The page as blocks (ReflowBlock, ReflowPiece in page_reflow.h), and
+  // what a listener is told of each (`spoken`, `spokenLengths`: one UTF-16
+  // length per block). The reflowed page is what screen readers read in
+  // both presentations: a block already shown is kept where it is, and
+  // only new ones are added. What the new ones say is said once, through
+  // the live region, and the screen reader's reading goes on from them.
+  // The first showing finds the page as built and says nothing: the
+  // browser reads a page as it loads.
   adq_show_reflow__deps: ['$AdqPage'],
-  adq_show_reflow: function(text, blocks, blockCount, pieces, frameForeground, frameBackground) {
+  adq_show_reflow: function(text, blocks, blockCount, pieces, frameForeground, frameBackground, spoken,
+                            spokenLengths) {
     var frameClass = 'f' + frameForeground + ' b' + frameBackground;
     if (AdqPage.reflow.className !== frameClass) AdqPage.reflow.className = frameClass;
-    var at = text >> 1;
-    var old = AdqPage.blocks, kept = 0, shown = [], numbered = null;
+    var at = text >> 1, spokenAt = spoken >> 1;
+    var old = AdqPage.blocks, kept = 0, shown = [], numbered = null, news = [], firstNew = -1;
     for (var i = 0; i < blockCount; ++i, blocks += 6) {
       var kind = HEAPU8[blocks], space = HEAPU8[blocks + 1], indented = HEAPU8[blocks + 2];
       var marker = HEAPU8[blocks + 3], count = HEAPU16[(blocks + 4) >> 1];
+      var spokenLength = HEAPU16[(spokenLengths >> 1) + i];
+      var words = String.fromCharCode.apply(null, HEAPU16.subarray(spokenAt, spokenAt + spokenLength));
+      spokenAt += spokenLength;
       // What a block says, by which it is known: the space before it and
       // how it is set are its class, changed in place.
       var parts = [], key = String(marker), said = '';
@@ -344,10 +416,18 @@ mergeInto(LibraryManager.library, {
         shown.push(same);
         continue;
       }
-      var fresh = AdqPage.blockElement(kind, space, indented, parts, marker, frameBackground, said);
+      var fresh = AdqPage.blockElement(kind, space, indented, parts, marker, frameBackground, said, words);
       fresh.adqKey = key;
+      // The page as built, block for block the same.
+      if (!AdqPage.firstShown && kept < old.length && !old[kept].adqKey && old[kept].isEqualNode(fresh)) {
+        old[kept].adqKey = key;
+        shown.push(old[kept++]);
+        continue;
+      }
       if (!numbered && marker && AdqPage.isNumbered(parts, marker)) numbered = fresh;
       AdqPage.reflow.insertBefore(fresh, old[kept] || null);
+      if (words && firstNew < 0) firstNew = shown.length;
+      if (words) news.push(words);
       shown.push(fresh);
     }
     while (kept < old.length) old[kept++].remove();
@@ -355,6 +435,13 @@ mergeInto(LibraryManager.library, {
     if (!AdqPage.firstShown) {
       AdqPage.firstShown = true;
       performance.mark('adq-first-page');
+    } else if (news.length) {
+      AdqPage.say(news.join(' '));
+      // What comes before the first new block, for a listener: the last block
+      // before it that says anything, or the heading.
+      var before = firstNew - 1;
+      while (before >= 0 && shown[before].hasAttribute('aria-hidden')) --before;
+      AdqPage.readFrom(before >= 0 ? shown[before] : document.getElementById('title'));
     }
     // A new screen is read from its top: left scrolled where the last one
     // was, its first lines would sit above the window, unread. The grid never
@@ -379,6 +466,7 @@ mergeInto(LibraryManager.library, {
       button.dataset.key = key;
       button.firstChild.data = names[0];
       button.lastChild.textContent = names[1];
+      button.setAttribute('aria-description', 'key ' + names[1]);
       button.setAttribute('aria-keyshortcuts', names[2]);
     }
     AdqPage.enableKeys([yes, middleEnabled, end]);
@@ -401,14 +489,16 @@ mergeInto(LibraryManager.library, {
     AdqPage.ended = true;
     AdqPage.queue = [];
     AdqPage.setState('ended');
-    var first = AdqPage.blocks.find(function(block) { return !block.classList.contains('top'); });
+    var first = AdqPage.blocks.find(function(block) {
+      return !block.classList.contains('top') && !block.hasAttribute('aria-hidden');
+    });
     if (first) {
       first.tabIndex = -1;
       first.focus({ preventScroll: true });
     }
     document.body.classList.add('ended');
     AdqPage.shown();
-    AdqPage.spoken.textContent = AdqPage.spoken.dataset.ended;
+    AdqPage.say(AdqPage.spoken.dataset.ended);
     return Asyncify.handleSleep(function() {});
   },
 });

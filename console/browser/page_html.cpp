@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/browser/browser_runs.h"
+#include "console/browser/spoken_words.h"
 #include "console/cp437.h"
 
 namespace adq {
@@ -67,12 +68,13 @@ std::string PieceHtml(const ReflowPiece& piece, std::u16string_view text, int fr
   return html + "</span>";
 }
 
-// A block as the script's blockElement makes it from its pieces' spans and
-// its text: a paragraph of the pieces, a list marker's apart; a block of
-// several pieces is one text for screen readers, its children hidden from
-// them.
+// A block as the script's blockElement makes it from its pieces' spans, its
+// text and what a listener is told of it: a paragraph of the pieces, a list
+// marker's apart; the words told one text for screen readers, its children
+// hidden from them, where they are not simply its one piece; hidden as a
+// whole where it says nothing.
 std::string BlockHtml(const ReflowBlock& block, const std::vector<std::string>& pieces,
-                      const std::string& spoken) {
+                      const std::string& shown, const std::string& spoken) {
   std::vector<std::string> children = pieces;
   if (block.marker_pieces) {
     std::string marker = "<span class=\"marker\">";
@@ -86,48 +88,57 @@ std::string BlockHtml(const ReflowBlock& block, const std::vector<std::string>& 
     }
     children = {marker + "</span>", text + "</span>"};
   }
-  const bool several = pieces.size() > 1;
+  const bool silent = spoken.empty();
+  const bool told = !silent && (pieces.size() > 1 || spoken != shown);
   std::string out = std::string("<p class=\"") + kKinds[block.kind];
   if (block.space_before) out += " space" + std::to_string(block.space_before);
   if (block.first_indented) out += " indent";
   if (block.marker_pieces) out += " item";
-  out += "\">";
-  if (several) out += "<span class=\"unseen\">" + spoken + "</span>";
+  out += silent ? "\" aria-hidden=\"true\">" : "\">";
+  if (told) out += "<span class=\"unseen\">" + spoken + "</span>";
   for (std::string& child : children) {
-    if (several) child.insert(std::string_view("<span").size(), " aria-hidden=\"true\"");
+    if (told) child.insert(std::string_view("<span").size(), " aria-hidden=\"true\"");
     out += child;
   }
   return out + "</p>";
 }
 
-std::string ReflowHtml(const PageReflow& reflow) {
+std::string ReflowHtml(const PageReflow& reflow, const SpokenBlocks& told) {
   std::string out;
   std::size_t first_piece = 0;  // of the block, in reflow.pieces
   std::size_t first_unit = 0;   // of the piece, in reflow.text
-  for (const ReflowBlock& block : reflow.blocks) {
+  std::size_t first_told = 0;   // of the block's words, in told.text
+  for (std::size_t b = 0; b < reflow.blocks.size(); ++b) {
+    const ReflowBlock& block = reflow.blocks[b];
     std::vector<std::string> pieces;
-    std::string spoken;  // the block's text, a blank after its list marker
+    std::string shown;  // the block's text, a blank after its list marker
     for (int i = 0; i < block.piece_count; ++i) {
       const ReflowPiece& piece = reflow.pieces[first_piece + static_cast<std::size_t>(i)];
       const std::u16string_view text =
           std::u16string_view(reflow.text).substr(first_unit, piece.length);
-      if (i > 0 && i == block.marker_pieces) spoken += ' ';
-      for (const char16_t c : text) AppendEscaped(spoken, c);
+      if (i > 0 && i == block.marker_pieces) shown += ' ';
+      for (const char16_t c : text) AppendEscaped(shown, c);
       pieces.push_back(PieceHtml(piece, text, reflow.frame.background));
       first_unit += piece.length;
     }
     first_piece += block.piece_count;
-    out += BlockHtml(block, pieces, spoken);
+    std::string spoken;
+    for (const char16_t c : std::u16string_view(told.text).substr(first_told, told.lengths[b]))
+      AppendEscaped(spoken, c);
+    first_told += told.lengths[b];
+    out += BlockHtml(block, pieces, shown, spoken);
   }
   return out;
 }
 
 }  // namespace
 
-PageHtml PageAsHtml(const Page& page) {
+PageHtml PageAsHtml(const Page& page, std::string_view heading) {
   PageReflow reflow;
   ReflowPage(page, reflow);
-  return {RowsHtml(page), ReflowHtml(reflow),
+  SpokenBlocks told;
+  SpeakBlocks(reflow, heading, told);
+  return {RowsHtml(page), ReflowHtml(reflow, told),
           Colors(reflow.frame.foreground, reflow.frame.background)};
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/browser/page_reflow.h"
 #include "console/page.h"
@@ -18,6 +19,7 @@ struct PageHtml {
   std::string reflow_class;  // the reflowed page's colours
 };
 
-PageHtml PageAsHtml(const Page& page);
+// `heading` is the page's own (spoken_words.h).
+PageHtml PageAsHtml(const Page& page, std::string_view heading);
 
 }  // namespace adq

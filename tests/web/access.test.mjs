@@ -36,6 +36,31 @@ const axeSource = readFile(join(root, 'node_modules/axe-core/axe.min.js'), 'utf8
 const words = (text) => text.split(/\s+/).filter(Boolean);
 const frameOrBlank = /^[\s═║╔╗╚╝]+$/;
 
+// What a listener is told where a screen writes signs that speech would read
+// aloud, as literal text.
+const toldAs = [
+  ['[Y]es, this is me! or [N]o, this is not me.', 'Y for Yes, this is me, or N for No, this is not me.'],
+  ['[F10] to Abort', 'F10 to end'],
+  ['[Enter]', 'Enter'],
+  ['Copyright (c) 1993', 'Copyright 1993'],
+  ['_The_Scattered_Compass_', 'The Scattered Compass'],
+  ['M.D.', 'MD'],
+  ['If [A] is 12 or higher or you can answer [B] or [C] positively',
+    'If part A is 12 or higher or you can answer part B or part C positively'],
+  [' (Orrinfel Press, 1993).', ', Orrinfel Press, 1993.'],
+];
+const title = 'The Merriwold Adult Attention Deficit Disorder Screening Questionnaire';
+
+// The words of `screen`'s rows `from` to `to` as a listener is told them:
+// the signs in words, and the title, which the page's heading says, left out.
+function toldWords(screen, { from = 1, to = screen.rows.length } = {}) {
+  const rows = screen.rows.map((row) => toldAs.reduce((text, [shown, told]) => text.replace(shown, told), row));
+  const all = expectedWords({ ...screen, rows }, { from, to }).words;
+  const titleWords = words(title);
+  const start = all.findIndex((word, i) => titleWords.every((titleWord, j) => all[i + j] === titleWord));
+  return start >= 0 && start < 3 ? [...all.slice(0, start), ...all.slice(start + titleWords.length)] : all;
+}
+
 // The accessibility tree's nodes, depth first.
 function* nodesOf(node) {
   if (!node) return;
@@ -67,11 +92,13 @@ for (const shared of everyEngine) describe(`${shared.engine}: axe-core`, () => {
             assert.deepEqual(named.filter((node) => frameOrBlank.test(node.name) && node.name !== '\n')
               .map((node) => node.role), [], name);
             // The screen's text as the tree has it, whitespace aside: the
-            // in-memory console's words, all and in order.
+            // in-memory console's words, all and in order, as a listener is
+            // told them.
             const region = await page.$('#page');
             const text = [...nodesOf(await page.accessibility.snapshot({ root: region, interestingOnly: false }))]
               .filter((node) => node.role === 'StaticText').map((node) => node.name).join('');
-            assert.equal(text.replace(/\s+/g, ''), expectedWords(expectedScreen(asPcKeys(keys))).words.join(''), name);
+            assert.equal(text.replace(/\s+/g, ''), toldWords(expectedScreen(asPcKeys(keys))).join(''), name);
+            assert.doesNotMatch(text, /[[\]_]|\(c\)/, name);
             await page.close();
           }
         });
@@ -97,9 +124,11 @@ describe('assistive technology', () => {
   test('the live region says each new screen\'s words once, only what is new, and then the end', async () => {
     const ended = 'The questionnaire has ended';
     // What is said after the keys: the words of rows `from` to `to` of the
-    // screen they bring, and the end's sentence once it has ended.
+    // screen they bring as a listener is told them, and the end's sentence
+    // once it has ended.
     const cases = [
-      { keys: [], from: 1, to: 25, where: 'the credits: all of it' },
+      // The browser reads the page as it loads.
+      { keys: [], where: 'the credits: nothing' },
       { keys: ['Enter'], from: 1, to: 25, where: 'the introduction: all of it' },
       // The note and the F10 prompt were on the introduction.
       { keys: ['Enter', 'Enter'], from: 1, to: 21, where: 'criterion 1: all but the note and the prompt' },
@@ -114,7 +143,7 @@ describe('assistive technology', () => {
       for (const { keys, ignored = [], from, to, end, where } of cases) {
         const { page } = await open(shared.browser, shared.server.url, { viewport });
         await press(page, [...keys, ...ignored]);
-        const screen = from && !ignored.length ? expectedWords(expectedScreen(asPcKeys(keys)), { from, to }).words : [];
+        const screen = from && !ignored.length ? toldWords(expectedScreen(asPcKeys(keys)), { from, to }) : [];
         const expected = [...screen, ...(end ? words(ended) : [])];
         assert.deepEqual(await saidWords(page), expected, `${presentation}, ${where}`);
         await page.close();
@@ -130,22 +159,32 @@ describe('assistive technology', () => {
     for (const { name, viewport } of presentations) {
       const { page } = await open(shared.browser, shared.server.url, { viewport });
       await press(page, keys);
+      // What the live region said does not stay to be read again, once the
+      // reader moves on (here the reading position, as a screen reader moves it).
+      await page.evaluate(() => window.getSelection().collapse(document.getElementById('title'), 0));
+      await page.waitForFunction(() => document.getElementById('spoken').textContent === '', { timeout: 10000 });
       const texts = [...nodesOf(await page.accessibility.snapshot({ interestingOnly: false }))]
         .filter((node) => node.role === 'StaticText').map((node) => node.name);
+      const prompt = toldAs[0][1];
+      assert.equal(rows[19], toldAs[0][0]);
       assert.equal(texts.filter((text) => text.includes(statement)).length, 1, `${name}: ${statement}`);
-      assert.equal(texts.filter((text) => text === rows[19]).length, 1, `${name}: ${JSON.stringify(texts)}`);
-      assert.deepEqual(texts.filter((text) => rows[19].includes(text) && text !== rows[19] && /\S/.test(text)), [],
-        `${name}: the prompt in pieces`);
+      assert.equal(texts.filter((text) => text === prompt).length, 1, `${name}: ${JSON.stringify(texts)}`);
+      assert.deepEqual(texts.filter((text) => rows[19].includes(text) && /\S/.test(text)), [],
+        `${name}: the prompt's signs, or in pieces`);
       await page.close();
     }
   });
 
-  test('each screen\'s keys are named for what they do there, idle keys disabled, as the tree says', async () => {
-    // Name, disabled, and the keyboard's keys for it. Once it has ended, the
-    // keys are gone and "Start again" alone is left.
-    const again = ['Start again', false, undefined];
-    const credits = [['Yes', true, 'Y'], ['Continue', false, 'Enter'], ['End now', false, 'F10'], again];
-    const criterion = [['Yes', false, 'Y'], ['No', false, 'N Enter'], ['End now', false, 'F10'], again];
+  test('each screen\'s keys are named for what they do there, their keys told, idle keys disabled, as the tree says',
+      async () => {
+    // Name, disabled, the keyboard's keys for it, and those keys in words,
+    // as aria-keyshortcuts is not spoken. Once it has ended, the keys are
+    // gone and "Start again" alone is left.
+    const again = ['Start again', false, undefined, undefined];
+    const credits = [['Yes', true, 'Y', 'key Y'], ['Continue', false, 'Enter', 'key Enter'],
+      ['End now', false, 'F10', 'key F10'], again];
+    const criterion = [['Yes', false, 'Y', 'key Y'], ['No', false, 'N Enter', 'key N or Enter'],
+      ['End now', false, 'F10', 'key F10'], again];
     const cases = [
       { where: 'the credits', keys: [], buttons: credits },
       { where: 'the introduction', keys: ['Enter'], buttons: credits },
@@ -157,7 +196,7 @@ describe('assistive technology', () => {
       const { page } = await open(shared.browser, shared.server.url, { viewport: viewports['phone upright'] });
       await press(page, keys);
       const tree = [...nodesOf(await page.accessibility.snapshot())].filter((node) => node.role === 'button')
-        .map((node) => [node.name, node.disabled === true, node.keyshortcuts]);
+        .map((node) => [node.name, node.disabled === true, node.keyshortcuts, node.description]);
       assert.deepEqual(tree, buttons, where);
       await page.close();
     }

@@ -96,7 +96,7 @@ export function sharedBrowser(engine = 'chromium') {
 // keydown and contextmenu, seen after the page's own listeners, and every
 // policy violation.
 function watchPage() {
-  window.adqSeen = { keys: [], menus: [], violations: [], said: [], changedAt: 0 };
+  window.adqSeen = { keys: [], menus: [], violations: [], said: [], changedAt: 0, removedBlocks: 0 };
   // When anything on the page last changed, by the page's clock: what a
   // reader sees changes with it.
   new MutationObserver(() => { window.adqSeen.changedAt = performance.now(); })
@@ -113,14 +113,22 @@ function watchPage() {
     return [...node.childNodes].map(spoken).join(' ');
   };
   const observer = new MutationObserver((records) => {
+    const changed = new Set();
     for (const record of records) {
+      if (record.target.id === 'reflow') window.adqSeen.removedBlocks += record.removedNodes.length;
       if (!record.target.closest?.('[aria-live]') && !record.target.parentElement?.closest('[aria-live]')) continue;
+      // A text changed in place is said as it stands once the page's step is
+      // done, once however often it changed in the step.
+      if (record.type === 'characterData' && !changed.has(record.target)) {
+        changed.add(record.target);
+        window.adqSeen.said.push(record.target.data);
+      }
       for (const node of record.addedNodes) window.adqSeen.said.push(spoken(node));
     }
   });
   // What the page is built with is read, not said: from the end of parsing.
-  document.addEventListener('readystatechange', () => observer.observe(document, { subtree: true, childList: true }),
-    { once: true });
+  document.addEventListener('readystatechange',
+    () => observer.observe(document, { subtree: true, childList: true, characterData: true }), { once: true });
   window.addEventListener('contextmenu', (event) => window.adqSeen.menus.push(event.defaultPrevented));
   document.addEventListener('securitypolicyviolation', (event) => {
     window.adqSeen.violations.push(`${event.violatedDirective} ${event.blockedURI}`);

@@ -169,15 +169,22 @@ describe('text', () => {
 
   test('each new screen is announced politely, the next criterion by its own lines', async () => {
     const { page } = await open(shared.browser, shared.server.url);
-    assert.equal(await page.$eval('#reflow', (region) => region.getAttribute('aria-live')), 'polite');
+    // One polite region says the changes; the page itself is no live region.
+    assert.deepEqual(await page.$$eval('[aria-live]', (regions) => regions.map((region) =>
+      [region.id, region.getAttribute('aria-live')])), [['spoken', 'polite']]);
     // Said as words: the frame unsaid, runs of blanks as one.
     const words = (text) => text.replace(/[═║╔╗╚╝\s]+/g, ' ').trim();
     const said = async () => (await saidWords(page)).join(' ');
-    const credits = await said();
+    // The page as it loads is the browser's to read, and is kept as built
+    // for it to read on undisturbed.
+    assert.equal(await said(), '');
+    assert.equal(await page.evaluate(() => window.adqSeen.removedBlocks), 0);
+    await press(page, ['Enter']);
     const { rows } = await readScreen(page);
-    assert.ok(credits.includes(words(rows[4])), credits);
-    assert.ok(!/[═║╔╗╚╝]/.test(credits));
-    await press(page, answers(0, 1));
+    const introduction = await said();
+    assert.ok(introduction.includes(words(rows[4])), introduction);
+    assert.ok(!/[═║╔╗╚╝]/.test(introduction));
+    await press(page, ['Enter', 'n']);
     const criterion2 = (await readScreen(page)).rows;
     const next = await said();
     assert.ok(next.includes(words(criterion2[9])), next);

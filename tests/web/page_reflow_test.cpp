@@ -1,6 +1,6 @@
-// The page read as blocks for the reflowed presentation: small framed pages
-// that each show one rule, and the questionnaire's own screens read from the
-// in-memory console.
+// The page read as blocks for the reflowed presentation, and the words a
+// listener is told of them: small framed pages and texts that each show one
+// rule, and the questionnaire's own screens read from the in-memory console.
 #include "console/browser/page_reflow.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/browser/spoken_words.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/screens/wording.h"
 #include "testing/memory_console.h"
@@ -239,6 +240,89 @@ TEST(PageReflowTest, ReadsTheQuestionnairesScreens) {
   // The address: its two lines as the questionnaire wrote them.
   const std::span<const std::string_view> source = wording::kSourceNote;
   EXPECT_EQ(result[6], "> " + Joined(source.subspan(2, 1)) + "\n" + Joined(source.subspan(3)));
+}
+
+std::u16string U16(std::string_view text) { return {text.begin(), text.end()}; }
+std::string Narrow(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text)
+    out += c == u'\u00a9' ? std::string("\xc2\xa9") : std::string(1, static_cast<char>(c));
+  return out;
+}
+
+TEST(SpokenWordsTest, SaysWhatTheSignsMean) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"[Y]es, this is me! or [N]o, this is not me.",
+       "Y for Yes, this is me, or N for No, this is not me."},
+      {"[F10] to Abort, [Enter] to continue", "F10 to end, Enter to continue"},
+      {"Press [Enter] to continue", "Press Enter to continue"},
+      {"If [A] is 12 or higher or you can answer [B] or [C] positively",
+       "If part A is 12 or higher or you can answer part B or part C positively"},
+      {"_The_Scattered_Compass_", "The Scattered Compass"},
+      {"from _A_Title_, then", "from A Title, then"},
+      {"Copyright (c) 1993", "Copyright 1993"},
+      {"(c) 1993", "\xc2\xa9 1993"},
+      {"Celestine R. Haskel, M.D.\n41 Wren Lane", "Celestine R. Haskel, MD\n41 Wren Lane"},
+      {"book, The Compass (Orrinfel Press, 1993).", "book, The Compass, Orrinfel Press, 1993."},
+      {"an aside (in parentheses) goes on", "an aside, in parentheses, goes on"},
+      // What has no sign to say stays as it is.
+      {"A. Person, 20. Based on it, you DO! Then", "A. Person, 20. Based on it, you DO! Then"},
+      {"to Abortion_ [x", "to Abortion_ [x"},
+  };
+  for (const auto& [shown, said] : cases) {
+    std::u16string out = u"kept ";
+    AppendSpokenWords(U16(shown), out);
+    EXPECT_EQ(Narrow(out), "kept " + std::string(said)) << shown;
+  }
+}
+
+// What a listener is told of each block of a screen.
+std::vector<std::string> Spoken(const Page& page) {
+  PageReflow reflow;
+  ReflowPage(page, reflow);
+  SpokenBlocks spoken;
+  SpeakBlocks(reflow, Title(), spoken);
+  EXPECT_EQ(spoken.lengths.size(), reflow.blocks.size());
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (std::uint16_t length : spoken.lengths) {
+    out.push_back(Narrow(std::u16string_view(spoken.text).substr(at, length)));
+    at += length;
+  }
+  EXPECT_EQ(at, spoken.text.size());
+  return out;
+}
+
+TEST(SpokenWordsTest, TellsTheQuestionnairesScreensWithoutSignsOrTheTitleAgain) {
+  const Key enter(1, kEnterKey);
+  std::vector<Key> result_keys = {enter, enter};
+  result_keys.insert(result_keys.end(), 20, "n");
+  MemoryConsole console;
+  Questionnaire questionnaire(console);
+  for (const Key& key : result_keys) console.Type(key);
+  console.Run([&] { questionnaire.Run(); });
+  const Page result = console.CurrentPage();
+
+  const std::vector<std::string> credits = Spoken(ScreenAfter({}));
+  ASSERT_EQ(credits.size(), 17u);
+  // The two title rows: the heading has said them.
+  EXPECT_EQ(credits[0], "");
+  EXPECT_EQ(credits[1], "");
+  EXPECT_EQ(credits[3], "Copyright 1993");
+  EXPECT_EQ(credits[6], "The Scattered Compass");
+  EXPECT_EQ(credits[16], "F10 to end, Enter to continue");
+  const std::vector<std::string> criterion = Spoken(ScreenAfter({enter, enter}));
+  EXPECT_EQ(criterion[0], "");
+  EXPECT_EQ(criterion[4], "Y for Yes, this is me, or N for No, this is not me.");
+  const std::vector<std::string> end = Spoken(result);
+  EXPECT_EQ(end[0], "");
+  EXPECT_EQ(end[1].substr(0, 18), "If part A is 12 or");
+  for (const auto& [name, blocks] :
+       {std::pair{"credits", credits}, {"criterion", criterion}, {"result", end}}) {
+    for (const std::string& block : blocks) {
+      EXPECT_EQ(block.find_first_of("[]_()"), std::string::npos) << name << ": " << block;
+    }
+  }
 }
 
 }  // namespace

@@ -502,7 +502,8 @@ describe('printing', () => {
         const walker = document.createTreeWalker(document.getElementById('reflow'), NodeFilter.SHOW_TEXT);
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
           const at = node.data.indexOf(street);
-          if (at < 0) continue;
+          // What screen readers alone are told is not laid out as lines.
+          if (at < 0 || node.parentElement.closest('.unseen')) continue;
           const range = document.createRange();
           range.setStart(node, at);
           range.setEnd(node, at + 1);
