@@ -489,13 +489,12 @@ mergeInto(LibraryManager.library, {
     AdqPage.ended = true;
     AdqPage.queue = [];
     AdqPage.setState('ended');
-    var first = AdqPage.blocks.find(function(block) {
-      return !block.classList.contains('top') && !block.hasAttribute('aria-hidden');
-    });
-    if (first) {
-      first.tabIndex = -1;
-      first.focus({ preventScroll: true });
-    }
+    // The focus goes where the result is read from: its heading, which a
+    // screen reader names as the focus comes (the result's first line would
+    // be said by it as well as by the live region, twice in Chromium).
+    var heading = document.getElementById('title');
+    heading.tabIndex = -1;
+    heading.focus({ preventScroll: true });
     document.body.classList.add('ended');
     AdqPage.shown();
     AdqPage.say(AdqPage.spoken.dataset.ended);

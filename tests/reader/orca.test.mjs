@@ -39,9 +39,11 @@ const prompt = 'Y for Yes, this is me, or N for No, this is not me.';
 const creditsKeys = 'F10 to end, Enter to continue';
 const title = 'The Merriwold Adult Attention Deficit Disorder Screening Questionnaire';
 const ended = 'The questionnaire has ended';
-// What is not yet so: the dialog's question unsaid, the keys kept (disabled)
-// after the end. Checked, and reported as to do, until they are.
-const keysTodo = 'the question said and the keys taken away after the end come with the key handling\'s changes';
+const rule = 'If part A is 12 or higher or you can answer part B or part C positively, you may be an Adult with ' +
+  'Attention Deficit Disorder.';
+// What is not yet so: in Chromium, Orca says nothing as "Start again" asks.
+// Checked, and reported as to do, until it is.
+const questionTodo = (engine) => engine === 'chromium' && 'Orca says nothing as the dialog opens in Chromium';
 
 // What speech-dispatcher says for the signs, at any punctuation level.
 const signsSaid = /\b(left|right) (bracket|paren)\b|\bline \w+ line\b|\bunderline\b/i;
@@ -73,7 +75,8 @@ for (const engine of engines) {
       for (let i = 0; i < 6 && !heardAgain; ++i) heardAgain = /Start again/.test((await press(['Tab'])).join(' '));
       assert.ok(heardAgain, 'Tab reaches "Start again"');
       const asked = await press(['Return']);
-      await t.test('"Start again" is a button whose question is heard as it opens', { todo: keysTodo }, () => {
+      await t.test('"Start again" is a button whose question is heard as it opens', { todo: questionTodo(engine) },
+        () => {
         assert.match(asked.join(' '), /Start again\? Your answers so far will be lost/, asked.join(' | '));
       });
       await press(['Escape']);
@@ -163,7 +166,12 @@ for (const engine of engines) {
         if (criterion < 20) {
           assert.deepEqual(words, wanted, `criterion ${criterion + 1}, whole and once: ${said.join(' | ')}`);
         } else {
-          // The result: the count, the verdict and the rest, then the end.
+          // The result: the count, the verdict and the rest, then the end,
+          // each once; Orca's own words as the focus goes to the heading
+          // aside.
+          const told = said.filter((text) => !/^(leaving region\.?|region .*|.* heading level 1\.?)$/.test(text));
+          assert.deepEqual(wordsOf(told.join(' ')), [...wordsOf(rule), ...rowWords(next, 6, 22), ...wordsOf(ended)],
+            `the result, whole and once: ${said.join(' | ')}`);
           assert.match(said.join(' '),
             new RegExp(`to a total of ${yes}\\. Based on our clinical experience, you ${yes >= 12 ? 'DO' : 'do NOT'} `));
           assert.ok(said.join(' ').includes('If part A is 12 or higher or you can answer part B or part C'),
@@ -174,12 +182,12 @@ for (const engine of engines) {
         }
       }
 
-      await t.test('the keys are gone once it has ended', { todo: keysTodo }, async () => {
-        // Orca's next-button key, from the result on: "Start again" alone.
-        const buttons = [];
-        for (let i = 0; i < 3; ++i) buttons.push(...await press(['b'], null, 'the next button'));
-        assert.doesNotMatch(buttons.join(' | '), /\b(Yes|No|End now) push button/, buttons.join(' | '));
-      });
+      // The keys are gone once it has ended: Orca's next-button key, from
+      // the result on, finds "Start again" alone.
+      const buttons = [];
+      for (let i = 0; i < 3; ++i) buttons.push(...await press(['b'], null, 'the next button'));
+      assert.doesNotMatch(buttons.join(' | '), /\b(Yes|No|End now) push button/, buttons.join(' | '));
+      assert.match(buttons.join(' | '), /Start again push button/);
 
       // Nothing read as a sign, anywhere in the run.
       const all = desktop.spoken().map((said) => said.text).join(' | ');

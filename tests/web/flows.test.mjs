@@ -209,11 +209,12 @@ for (const shared of everyEngine) {
           await press(page, ['Tab']);
           for (let i = 0; i < 8; ++i) await press(page, [i % 2 ? ' ' : 'Enter']);
           await assertScreen(page, answers(12));
-          // The keys are gone at the end. The focus is on the result's first
-          // line, where reading starts, and Tab goes on to "Start again".
-          const firstLine = expectedScreen(answers(12)).rows[2].replace(/║/g, '').trim();
-          assert.equal(await page.evaluate((line) => document.activeElement.closest('#reflow') !== null &&
-            document.activeElement.textContent.startsWith(line), firstLine), true);
+          // The keys are gone at the end. The focus is on the page's heading,
+          // the title, where the result is read from, and Tab goes on to
+          // "Start again".
+          const rows = expectedScreen([]).rows.map((row) => row.replace(/║/g, '').trim());
+          assert.equal(await page.evaluate((title) => document.activeElement.tagName === 'H1' &&
+            document.activeElement.textContent === title, `${rows[2]} ${rows[3]}`), true);
           await press(page, ['Tab']);
           assert.deepEqual(await focused(page), { text: 'Start again', ringShown: true });
           assert.deepEqual(errors, []);

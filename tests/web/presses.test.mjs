@@ -50,10 +50,11 @@ async function hold(page, key, { repeats, for: ms }) {
 const marked = (page) => page.evaluate(() => window.adqMark === true);
 const mark = (page) => page.evaluate(() => { window.adqMark = true; });
 
-// The result's first line, as the in-memory console draws it.
-const firstLineOf = (keys) => expectedScreen(keys).rows[2].replace(/║/g, '').trim();
-const focusedOn = (page, line) => page.evaluate((line) => document.activeElement.closest('#reflow') !== null &&
-  document.activeElement.textContent.startsWith(line), line);
+// The page's heading, the title the credits draw, where the result is read from.
+const firstLineOf = () => { const rows = expectedScreen([]).rows.map((row) => row.replace(/║/g, '').trim());
+  return `${rows[2]} ${rows[3]}`; };
+const focusedOn = (page, line) => page.evaluate((line) => document.activeElement.tagName === 'H1' &&
+  document.activeElement.textContent === line, line);
 
 const criterion3 = answers(0, 2);
 const criterion20 = answers(0, 19);
