@@ -87,6 +87,9 @@ async function capitalHeight(page) {
     }
     return null;
   });
+  // Once a frame has been painted: the page settles as soon as the program
+  // waits, which in WebKit can come before the zoomed window's first paint.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   const shot = decodePng(await page.screenshot({ clip: box }));
   let rows = 0;
   for (let y = 0; y < shot.height; ++y) {
