@@ -53,7 +53,7 @@ mergeInto(LibraryManager.library, {
       document.getElementById('restart').addEventListener('click', function() { location.reload(); });
       AdqPage.setState('busy');
       document.addEventListener('keydown', AdqPage.onKeyDown);
-      document.addEventListener('keydown', function() { AdqPage.placing = false; AdqPage.unsay(); }, true);
+      document.addEventListener('keydown', AdqPage.unsay, true);
       document.addEventListener('selectionchange', AdqPage.onSelectionChange);
       // Shift+F10 and the menu key would open the browser's menu over the page.
       document.addEventListener('contextmenu', function(event) { event.preventDefault(); });
@@ -277,10 +277,12 @@ mergeInto(LibraryManager.library, {
       if (node && node.data) node.data = '';
     },
 
-    // The reading position moved: by the reader, unless it is the page's own
-    // move after a change (readFrom), which comes as one event later.
+    // The reading position moved: by the reader, unless it is still where
+    // the page put it after a change (readFrom), whose event comes later, or
+    // not at all in some engines.
     onSelectionChange: function() {
-      if (AdqPage.placing) AdqPage.placing = false; else AdqPage.unsay();
+      var selection = window.getSelection();
+      if (selection.anchorNode !== AdqPage.placed || selection.anchorOffset !== AdqPage.placedAt) AdqPage.unsay();
     },
 
     // A screen reader's next reading starts at the new screen's first
@@ -293,8 +295,9 @@ mergeInto(LibraryManager.library, {
       var text = before;
       while (text && text.nodeType !== Node.TEXT_NODE) text = text.firstChild;
       if (!text || !text.data.length) return;
-      AdqPage.placing = true;
-      window.getSelection().collapse(text, text.data.length - 1);
+      AdqPage.placed = text;
+      AdqPage.placedAt = text.data.length - 1;
+      window.getSelection().collapse(text, AdqPage.placedAt);
     },
 
     // A block's class: its kind, the space before it, how it is set.
