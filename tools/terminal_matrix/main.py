@@ -12,8 +12,9 @@ across every edge where two of its cells meet.
     tools/terminal-matrix [--install] [--light] [--only NAME,...] [--out DIR]
 
 --install  installs the terminals (and the tools) from Debian's packages
---light    the quick subset CI runs: xterm, rxvt-unicode, st, Sakura, tmux
-           and GNU screen
+--light    the quick subset CI runs: the terminals in the packages that
+           tools/packages.list names for it (xterm, rxvt-unicode, st,
+           Sakura, tmux and GNU screen), which CI installs with the rest
 --out DIR  where terminals.md, the montage and the screenshots go (default
            docs/, screenshots under build/terminal-matrix/)
 
@@ -32,7 +33,12 @@ from .terminals import TERMINALS
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-BASE_PACKAGES = ["xvfb", "xdotool", "imagemagick", "x11-utils", "dbus-x11", "xfonts-base", "fonts-dejavu-core"]
+
+
+def listed(who):
+    """The Debian packages tools/packages.list names for WHO."""
+    return subprocess.run([os.path.join(ROOT, "tools", "install-missing"), "--print", "--for", who], check=True,
+                          stdout=subprocess.PIPE, text=True).stdout.split()
 
 
 def main(argv=None):
@@ -72,7 +78,8 @@ def parse_arguments(argv):
 
 
 def chosen_terminals(light, only):
-    chosen = [t for t in TERMINALS if (t.light or not light)]
+    light_packages = listed("tools/terminal-matrix --light") if light else []
+    chosen = [t for t in TERMINALS if not light or t.package in light_packages]
     if only:
         names = [n.strip().lower() for n in only.split(",")]
         chosen = [t for t in chosen if t.name.lower() in names or t.package in names]
@@ -100,7 +107,7 @@ def report_terminal(terminal, freed, results, seconds):
 
 
 def install(terminals):
-    packages = sorted(set(BASE_PACKAGES + ["xterm"] + [t.package for t in terminals]))
+    packages = listed("tools/terminal-matrix") + [t.package for t in terminals]
     extra = {"gnome-terminal": ["dbus-user-session", "dconf-cli"], "xfce4-terminal": ["xfconf"]}
     for t in terminals:
         packages += extra.get(t.package, [])
