@@ -16,10 +16,10 @@ LINE = "{line}"
 class Terminal:
     """One terminal and how to start it at 80x25 running a command."""
 
-    def __init__(self, name, package, argv, light=False, dbus=False, tolerance=TOLERANCE_24_BIT,
+    def __init__(self, name, package, argv, dbus=False, tolerance=TOLERANCE_24_BIT,
                  env=None, sizes_itself=True, binary=None, freed=None, frees="F10"):
         self.name, self.package, self.recipe = name, package, argv
-        self.light, self.dbus, self.tolerance = light, dbus, tolerance
+        self.dbus, self.tolerance = dbus, tolerance
         self.env = env or {}
         self.sizes_itself = sizes_itself  # False: the window is resized to 80x25 here
         self.binary = binary or argv[0]
@@ -43,12 +43,14 @@ QT = {"QT_QPA_PLATFORM": "xcb"}
 SOFTWARE_GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}
 
 TERMINALS = [
-    Terminal("xterm", "xterm", ["xterm", "-geometry", "80x25", "-e", COMMAND], light=True),
-    Terminal("rxvt-unicode", "rxvt-unicode", ["urxvt", "-geometry", "80x25", "-e", COMMAND], light=True),
-    Terminal("st", "stterm", ["stterm", "-g", "80x25", "-e", COMMAND], light=True),
+    Terminal("xterm", "xterm", ["xterm", "-geometry", "80x25", "-e", COMMAND]),
+    Terminal("rxvt-unicode", "rxvt-unicode", ["urxvt", "-geometry", "80x25", "-e", COMMAND]),
+    Terminal("st", "stterm", ["stterm", "-g", "80x25", "-e", COMMAND]),
     Terminal("mlterm", "mlterm", ["mlterm", "-g", "80x25", "-e", COMMAND]),
     Terminal("GNOME Terminal", "gnome-terminal", ["gnome-terminal", "--wait", "--geometry", "80x25", "--", COMMAND],
              dbus=True, freed="gsettings set org.gnome.Terminal.Legacy.Settings menu-accelerator-enabled false"),
+    Terminal("MATE Terminal", "mate-terminal", ["mate-terminal", "--disable-factory", "--geometry=80x25", "-e", LINE],
+             dbus=True, freed="gsettings set org.mate.terminal.global use-menu-accelerators false"),
     Terminal("xfce4-terminal", "xfce4-terminal",
              ["xfce4-terminal", "--disable-server", "--geometry", "80x25", "-x", COMMAND], dbus=True,
              freed="xfconf-query -c xfce4-terminal -p /shortcuts-no-menukey -n -t bool -s true; "
@@ -61,7 +63,7 @@ TERMINALS = [
              freed="mkdir -p $HOME/.config/gtk-3.0; printf '@binding-set NoShiftF10 { unbind \"<Shift>F10\"; }\\n"
                    "vte-terminal { -gtk-key-bindings: NoShiftF10; }\\n' > $HOME/.config/gtk-3.0/gtk.css",
              frees="Shift+F10"),
-    Terminal("Sakura", "sakura", ["sakura", "--columns", "80", "--rows", "25", "-x", LINE], light=True),
+    Terminal("Sakura", "sakura", ["sakura", "--columns", "80", "--rows", "25", "-x", LINE]),
     Terminal("Konsole", "konsole",
              ["konsole", "--nofork", "-p", "TerminalColumns=80", "-p", "TerminalRows=25", "-e", COMMAND], env=QT),
     Terminal("QTerminal", "qterminal", ["qterminal", "-e", LINE], sizes_itself=False, env=QT),
@@ -71,11 +73,11 @@ TERMINALS = [
                                         "-o", "window.dimensions.lines=25", "-e", COMMAND], env=SOFTWARE_GL),
     Terminal("tmux in xterm", "tmux",
              ["xterm", "-geometry", "80x25", "-e", "tmux", "-L", "matrix", "-f", "/dev/null", "new-session",
-              "tmux set-option -g status off; " + LINE], light=True, tolerance=TOLERANCE_256, binary="tmux"),
+              "tmux set-option -g status off; " + LINE], tolerance=TOLERANCE_256, binary="tmux"),
     # GNU screen passes colours on only as far as the outer terminal's TERM
     # says: under xterm's own TERM=xterm (8 colours) it would turn the page
     # into xterm's 16.
     Terminal("GNU screen in xterm", "screen",
              ["xterm", "-geometry", "80x25", "-tn", "xterm-256color", "-e", "screen", "-c", "/dev/null", COMMAND],
-             light=True, tolerance=TOLERANCE_256, binary="screen"),
+             tolerance=TOLERANCE_256, binary="screen"),
 ]
