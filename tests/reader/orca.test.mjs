@@ -41,9 +41,6 @@ const title = 'The Merriwold Adult Attention Deficit Disorder Screening Question
 const ended = 'The questionnaire has ended';
 const rule = 'If part A is 12 or higher or you can answer part B or part C positively, you may be an Adult with ' +
   'Attention Deficit Disorder.';
-// What is not yet so: in Chromium, Orca says nothing as "Start again" asks.
-// Checked, and reported as to do, until it is.
-const questionTodo = (engine) => engine === 'chromium' && 'Orca says nothing as the dialog opens in Chromium';
 
 // What speech-dispatcher says for the signs, at any punctuation level.
 const signsSaid = /\b(left|right) (bracket|paren)\b|\bline \w+ line\b|\bunderline\b/i;
@@ -70,15 +67,13 @@ for (const engine of engines) {
 
     // Mid-run, "Start again" asks, and the question is heard as it opens;
     // Escape keeps the run.
-    async function startAgainAsks(t) {
+    async function startAgainAsks() {
       let heardAgain = false;
       for (let i = 0; i < 6 && !heardAgain; ++i) heardAgain = /Start again/.test((await press(['Tab'])).join(' '));
       assert.ok(heardAgain, 'Tab reaches "Start again"');
       const asked = await press(['Return']);
-      await t.test('"Start again" is a button whose question is heard as it opens', { todo: questionTodo(engine) },
-        () => {
-        assert.match(asked.join(' '), /Start again\? Your answers so far will be lost/, asked.join(' | '));
-      });
+      assert.match(asked.join(' '), /Start again\? Your answers so far will be lost/,
+        `"Start again" asks its question as it opens: ${asked.join(' | ')}`);
       await press(['Escape']);
     }
 
@@ -93,7 +88,7 @@ for (const engine of engines) {
       await server?.close();
     });
 
-    test('a whole run, as a blind user makes it in browse mode', async (t) => {
+    test('a whole run, as a blind user makes it in browse mode', async () => {
       const credits = expectedScreen([]);
       // Orca reads the page as it loads: the heading, the credits, the keys.
       await waitFor('Orca to read the loaded page to its keys',
@@ -149,7 +144,7 @@ for (const engine of engines) {
           const down = await press(['Down'], rowWords(next, 7, 7).join(' '), 'Down after the change');
           assert.deepEqual(wordsOf(down.join(' ')), rowWords(next, 7, 7), 'Down reads the first changed line');
         } else if (answer === 'n') {
-          if (criterion === 15) await startAgainAsks(t);
+          if (criterion === 15) await startAgainAsks();
           // N, as the prompt says, in browse mode.
           said = await press(['n'], wanted.join(' '), `criterion ${criterion}`);
         } else {

@@ -209,7 +209,7 @@ describe('assistive technology', () => {
     await page.keyboard.press('Enter');
     const question = 'Start again? Your answers so far will be lost.';
     const nodes = [...nodesOf(await page.accessibility.snapshot())];
-    assert.deepEqual(nodes.filter((node) => node.role === 'dialog').map((node) => node.name), [question]);
+    assert.deepEqual(nodes.filter((node) => node.role === 'alertdialog').map((node) => node.name), [question]);
     const focused = nodes.filter((node) => node.focused)
       .map(({ role, name, description }) => ({ role, name, description }));
     assert.deepEqual(focused, [{ role: 'button', name: 'Keep my answers', description: question }]);
