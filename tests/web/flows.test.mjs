@@ -56,7 +56,7 @@ for (const shared of everyEngine) {
             assert.deepEqual(ended.cursor, { row: 24, column: 1, shown: true });
             await assertScreen(page, [...keys, abort]);
             const seen = await page.evaluate(() => window.adqSeen.keys.filter((key) => key.key === 'F10'));
-            assert.deepEqual(seen, [{ key: 'F10', prevented: true }]);
+            assert.deepEqual(seen, [{ key: 'F10', prevented: true, repeat: false }]);
             // The page stays as it is: later keys change nothing.
             await press(page, ['y', 'Enter']);
             assert.deepEqual(await readScreen(page), ended);

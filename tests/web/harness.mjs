@@ -102,7 +102,7 @@ function watchPage() {
   new MutationObserver(() => { window.adqSeen.changedAt = performance.now(); })
     .observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
   window.addEventListener('keydown', (event) => {
-    window.adqSeen.keys.push({ key: event.key, prevented: event.defaultPrevented });
+    window.adqSeen.keys.push({ key: event.key, prevented: event.defaultPrevented, repeat: event.repeat });
   });
   // What live regions were given to say since the last key: the text of what
   // was added to them, but for what is hidden from assistive technology.

@@ -33,17 +33,28 @@ async function focusKey(page, key) {
 
 // A key held down: its press, and `repeats` more keydowns as the system's
 // auto-repeat sends them; or, with `for` in ms, held that long, repeating
-// 30 times a second after the usual half second.
+// 30 times a second after the usual half second. In WebKit, whose WebDriver
+// sends no repeat, the X server's auto-repeat sends them (holdFor), the
+// same half second and 30 a second, for as long as that takes. Fails unless
+// the page saw the press and at least one repeat of it.
 async function hold(page, key, { repeats, for: ms }) {
-  const start = Date.now();
-  await page.keyboard.down(key);
-  if (ms) await sleep(500);
-  for (let i = 0; ms ? Date.now() - start < ms : i < repeats; ++i) {
+  await page.evaluate(() => { window.adqSeen.keys = []; });
+  if (page.keyboard.holdFor) {
+    await page.keyboard.holdFor(key, ms ?? 500 + 33 * repeats + 16);
+  } else {
+    const start = Date.now();
     await page.keyboard.down(key);
-    if (ms) await sleep(33);
+    if (ms) await sleep(500);
+    for (let i = 0; ms ? Date.now() - start < ms : i < repeats; ++i) {
+      await page.keyboard.down(key);
+      if (ms) await sleep(33);
+    }
+    await page.keyboard.up(key);
   }
-  await page.keyboard.up(key);
   await settle(page);
+  const seen = await page.evaluate((key) => window.adqSeen.keys.filter((seen) => seen.key === key), key);
+  assert.ok(seen.length >= 2 && !seen[0].repeat && seen.slice(1).every((seen) => seen.repeat),
+    `the page saw "${key}" pressed and repeated: ${JSON.stringify(seen)}`);
 }
 
 // Whether the page is the one marked by `mark`: not loaded again.

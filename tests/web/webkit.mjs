@@ -12,14 +12,17 @@
 //   each (devicePixelRatio stays 1 in WebKit, zoomed or not);
 // - touch is a mouse: WebKitGTK takes WebDriver's touch pointer as one;
 // - a key pressed while already held is not sent again: WebKitWebDriver
-//   drops it, so no auto-repeat reaches the page;
+//   drops it. A key held as a person holds it, its auto-repeat and all, is
+//   keyboard.holdFor(key, ms), which holds it through XTEST on the
+//   browser's display, where the X server repeats it;
 // - screenshots are the window as the X server shows it, as the browser
 //   reads it back: WebDriver's are WebKit's snapshot of the page, which
 //   leaves out the focus ring;
 // - 'pageerror' and 'console' (errors) are what the page reports to a
 //   script run at its start, and 'request' what its Resource Timing lists,
 //   read at each evaluate: WebDriver gives no events.
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
+import { promisify } from 'node:util';
 import { writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { dirname, join } from 'node:path';
@@ -56,6 +59,9 @@ async function startXvfb() {
     });
     xvfb.on('exit', (code) => fail(new Error(`Xvfb ended (${code}): ${said}`)));
   });
+  // The X server's own auto-repeat, as a desktop's: the first repeat half a
+  // second after the press, then 30 a second.
+  await promisify(execFile)('xset', ['-display', display, 'r', 'rate', '500', '30']);
   return { xvfb, display };
 }
 
@@ -152,6 +158,9 @@ const withReports = `(value) => {
   return { value, reported, requests: timing.map((entry) => entry.name), origin: performance.timeOrigin };
 }`;
 
+// Puppeteer's key names as the X keysyms xdotool types.
+const keysyms = { Enter: 'Return', ' ': 'space', Tab: 'Tab', Escape: 'Escape' };
+
 class Keyboard {
   constructor(page) {
     this.page = page;
@@ -167,6 +176,21 @@ class Keyboard {
   async up(key) {
     this.held.delete(key);
     await this.page.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyUp', value: keyValue(key) }] }]);
+  }
+
+  // `key` held down for `ms` through XTEST, typed into the page's window
+  // (the pointer over it has the X focus), so that the X server sends its
+  // repeats as it does for a person's key.
+  async holdFor(key, ms) {
+    const { x, y, width, height } = await this.page.command('GET', '/window/rect');
+    const xdotool = (...args) =>
+      promisify(execFile)('xdotool', args, { env: { ...process.env, DISPLAY: this.page.browser.display } });
+    await xdotool('mousemove', String(Math.round(x + width / 2)), String(Math.round(y + height / 2)));
+    const keysym = keysyms[key] ?? (key.length === 1 ? key : null);
+    if (!keysym) throw new Error(`no X keysym for "${key}"`);
+    await xdotool('keydown', keysym);
+    await new Promise((done) => { setTimeout(done, ms); });
+    await xdotool('keyup', keysym);
   }
 
   async press(key, { delay = 0 } = {}) {
