@@ -25,8 +25,9 @@ const presentations = [
 // frame showing that change had been painted: a message posted from the
 // next animation frame's callback arrives once that frame's style, layout
 // and paint are done. The first page's times run from navigation to the
-// first change made with the page's first-page mark set, and to its frame
-// painted.
+// page's first-page mark (set once the program has shown its first page,
+// which keeps the page as built where it is the same, so that no change
+// need follow), and to the frame after it painted.
 function timeThePage() {
   window.adqTimes = { drawn: [], painted: [], firstDrawn: null, firstPainted: null };
   const times = window.adqTimes;
@@ -37,13 +38,14 @@ function timeThePage() {
     painted.port2.postMessage(0);
   });
   window.addEventListener('keydown', (event) => { pending = event.timeStamp; }, true);
+  new PerformanceObserver((list, observer) => {
+    const [mark] = list.getEntriesByName('adq-first-page');
+    if (!mark) return;
+    observer.disconnect();
+    times.firstDrawn = mark.startTime;
+    afterPaint(() => { times.firstPainted = performance.now(); });
+  }).observe({ type: 'mark', buffered: true });
   new MutationObserver(() => {
-    if (times.firstDrawn === null) {
-      if (!performance.getEntriesByName('adq-first-page').length) return;
-      times.firstDrawn = performance.now();
-      afterPaint(() => { times.firstPainted = performance.now(); });
-      return;
-    }
     if (pending === null) return;
     const start = pending;
     pending = null;
