@@ -194,9 +194,9 @@ bool X10ReadAsUtf8(int column, int row) {
 // counts the Yes answers typed, less the one typed in the same instant as
 // an X10 click that reads as the UTF-8 form, which is lost.
 TEST(AdqClicksAmongAnswers, TheResultCountsTheYesAnswersTyped) {
-  for (unsigned seed = 1; seed <= 6; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::minstd_rand random(seed);
+  for (unsigned mix = 1; mix <= 6; ++mix) {
+    SCOPED_TRACE("mix " + std::to_string(mix));
+    std::minstd_rand random(mix);
     const auto below = [&random](int n) { return static_cast<int>(random() % n); };
     AdqSession adq(LargeWindow());
     PtyTerminal& terminal = adq.terminal();
